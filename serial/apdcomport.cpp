@@ -1,0 +1,475 @@
+#include "serial/apdcomport.h"
+
+#include "app/cp1252.h"
+#include "app/horloge.h"
+#include "serial/tableports.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSerialPort>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
+namespace {
+QSerialPort::Parity versParite(TParity p) {
+    switch (p) {
+    case pOdd:
+        return QSerialPort::OddParity;
+    case pEven:
+        return QSerialPort::EvenParity;
+    case pMark:
+        return QSerialPort::MarkParity;
+    case pSpace:
+        return QSerialPort::SpaceParity;
+    case pNone:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+// QSerialPort cannot combine both kinds of flow control; the handshake lines win because an
+// instrument that asks for them stops sending without them.
+QSerialPort::FlowControl versFlux(THWFlowOptionSet hw, TSWFlowOptions sw) {
+    if (hw.contains(hwfUseRTS) || hw.contains(hwfRequireCTS)) return QSerialPort::HardwareControl;
+    if (sw != swfNone) return QSerialPort::SoftwareControl;
+    return QSerialPort::NoFlowControl;
+}
+
+QString horodatage() {
+    const double jour = horloge().maintenant();
+    const double fraction = jour - std::floor(jour);
+    return QTime::fromMSecsSinceStartOfDay(int(fraction * 86400000.0) % 86400000)
+        .toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+bool ecritFichier(const QString& nom, const QByteArray& contenu) {
+    QSaveFile f(nom);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(contenu);
+    return f.commit();
+}
+} // namespace
+
+TApdComPort::TApdComPort(quint16 comNumber, QObject* parent)
+    : QObject(parent), ComNumber_(comNumber), Tag_(comNumber) {}
+
+TApdComPort::~TApdComPort() {
+    if (port_) {
+        attendEmission(1000);
+        port_->close();
+    }
+}
+
+bool TApdComPort::Open() const {
+    return port_ && port_->isOpen();
+}
+
+QString TApdComPort::cheminDevice() const {
+    return Open() ? cheminOuvert_ : cheminPort(ComNumber_);
+}
+
+void TApdComPort::verifieReglage(bool reussi, const char* quoi) {
+    if (reussi) return;
+    const QString erreur = port_->errorString();
+    port_->clearError();
+    throw EAPDException(QStringLiteral("COM%1 : réglage %2 refusé (%3)")
+                            .arg(ComNumber_)
+                            .arg(QLatin1String(quoi), erreur));
+}
+
+void TApdComPort::appliqueReglages() {
+    if (!Open()) return;
+    verifieReglage(port_->setBaudRate(Baud_), "vitesse");
+    verifieReglage(port_->setDataBits(QSerialPort::DataBits(qBound<int>(5, DataBits_, 8))),
+                   "bits de données");
+    verifieReglage(port_->setParity(versParite(Parity_)), "parité");
+    verifieReglage(port_->setStopBits(StopBits_ >= 2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
+                   "bits de stop");
+    verifieReglage(port_->setFlowControl(versFlux(HWFlowOptions_, SWFlowOptions_)),
+                   "contrôle de flux");
+}
+
+void TApdComPort::setBaud(qint32 baud) {
+    Baud_ = baud;
+    appliqueReglages();
+}
+void TApdComPort::setParity(TParity parite) {
+    Parity_ = parite;
+    appliqueReglages();
+}
+void TApdComPort::setDataBits(quint16 bits) {
+    DataBits_ = bits;
+    appliqueReglages();
+}
+void TApdComPort::setStopBits(quint16 bits) {
+    StopBits_ = bits;
+    appliqueReglages();
+}
+void TApdComPort::setHWFlowOptions(THWFlowOptionSet options) {
+    HWFlowOptions_ = options;
+    appliqueReglages();
+}
+void TApdComPort::setSWFlowOptions(TSWFlowOptions options) {
+    SWFlowOptions_ = options;
+    appliqueReglages();
+}
+
+void TApdComPort::setOpen(bool ouvrir) {
+    if (ouvrir == Open()) return;
+    if (!ouvrir) {
+        attendEmission(1000);
+        log(QStringLiteral("Fermeture de %1").arg(cheminOuvert_));
+        // Deleted later: the close may come from a slot of the port itself.
+        port_->disconnect(this);
+        port_->close();
+        port_.release()->deleteLater();
+        recus_.clear();
+        lus_ = 0;
+        return;
+    }
+    const QString chemin = cheminPort(ComNumber_);
+    if (chemin.isEmpty())
+        throw EAPDException(QStringLiteral("COM%1 : port inconnu").arg(ComNumber_));
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(chemin);
+    port->setReadBufferSize(tailleTampon);
+    if (!port->open(QIODevice::ReadWrite))
+        throw EAPDException(
+            QStringLiteral("COM%1 (%2) : %3").arg(ComNumber_).arg(chemin, port->errorString()));
+    port_ = std::move(port);
+    cheminOuvert_ = chemin;
+    try {
+        appliqueReglages();
+    } catch (const EAPDException&) {
+        port_->close();
+        port_.reset();
+        throw;
+    }
+    // Pseudo-terminals and some adapters have no modem lines: raising them may fail harmlessly.
+    port_->setDataTerminalReady(true);
+    if (versFlux(HWFlowOptions_, SWFlowOptions_) != QSerialPort::HardwareControl)
+        port_->setRequestToSend(true);
+    port_->clearError();
+    recus_.clear();
+    lus_ = 0;
+    connect(port_.get(), &QSerialPort::readyRead, this, &TApdComPort::arrivee);
+    connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        if (e == QSerialPort::NoError || !port_) return;
+        log(QStringLiteral("Erreur : %1").arg(port_->errorString()));
+        // A device that went away (adapter unplugged) would otherwise keep signalling.
+        if (e == QSerialPort::ResourceError) setOpen(false);
+    });
+    demarreEnregistrements();
+    log(QStringLiteral("Ouverture de %1 : %2 bauds, %3 bits, parité %4, %5 stop")
+            .arg(chemin)
+            .arg(Baud_)
+            .arg(DataBits_)
+            .arg(int(Parity_))
+            .arg(StopBits_));
+    // Bytes the device already holds are announced like any other.
+    if (port_->bytesAvailable() > 0) arrivee();
+}
+
+void TApdComPort::PutString(const QByteArray& S) {
+    if (!Open() && AutoOpen_) setOpen(true);
+    if (!Open())
+        throw EAPDException(QStringLiteral("COM%1 : écriture sur un port fermé").arg(ComNumber_));
+    if (S.isEmpty()) return;
+    trace(true, S);
+    log(QStringLiteral("Émission de %1 octets").arg(S.size()));
+    if (port_->write(S) != S.size())
+        throw EAPDException(QStringLiteral("COM%1 : écriture refusée (%2)")
+                                .arg(ComNumber_)
+                                .arg(port_->errorString()));
+}
+
+bool TApdComPort::attendEmission(int delaiMs) {
+    if (!Open()) return true;
+    QElapsedTimer chrono;
+    chrono.start();
+    while (port_->bytesToWrite() > 0 && chrono.elapsed() < delaiMs)
+        port_->waitForBytesWritten(int(qMax<qint64>(1, delaiMs - chrono.elapsed())));
+#ifdef Q_OS_UNIX
+    // Then what the driver still holds; a pseudo-terminal's other side may never read, so this
+    // is bounded too.
+    int enFile = 0;
+    while (chrono.elapsed() < delaiMs && ::ioctl(port_->handle(), TIOCOUTQ, &enFile) == 0 &&
+           enFile > 0)
+        QThread::msleep(2);
+#endif
+    return port_->bytesToWrite() == 0;
+}
+
+bool TApdComPort::CharReady() {
+    if (lus_ >= recus_.size()) tire();
+    return lus_ < recus_.size();
+}
+
+quint8 TApdComPort::GetChar() {
+    if (!CharReady())
+        throw EAPDException(QStringLiteral("COM%1 : aucun octet reçu en attente").arg(ComNumber_));
+    const auto octet = quint8(recus_[lus_++]);
+    if (lus_ == recus_.size()) {
+        recus_.clear();
+        lus_ = 0;
+    }
+    return octet;
+}
+
+void TApdComPort::FlushInBuffer() {
+    if (!Open()) return;
+    qsizetype perdus = octetsEnAttente();
+    recus_.clear();
+    lus_ = 0;
+    perdus += port_->readAll().size();
+    port_->clear(QSerialPort::Input);
+    log(QStringLiteral("Vidage du tampon d'entrée (%1 octets)").arg(perdus));
+}
+
+// Moves what the device delivered into the receive buffer, up to its capacity; the rest waits
+// in the driver (and holds the instrument back when flow control is on).
+void TApdComPort::tire() {
+    if (!Open()) return;
+    if (lus_ > 0) {
+        recus_.remove(0, lus_);
+        lus_ = 0;
+    }
+    const qint64 place = tailleTampon - recus_.size();
+    if (place <= 0 || port_->bytesAvailable() <= 0) return;
+    const QByteArray octets = port_->read(place);
+    if (octets.isEmpty()) return;
+    recus_.append(octets);
+    trace(false, octets);
+    log(QStringLiteral("Réception de %1 octets").arg(octets.size()));
+}
+
+void TApdComPort::arrivee() {
+    tire();
+    if (octetsEnAttente() > 0) prevoitSignal();
+}
+
+// The handler is called from a queued call, never from within QSerialPort's readyRead: that
+// signal is not emitted again while a slot of it runs, so a handler that waits there would not
+// see its answer arrive.
+void TApdComPort::prevoitSignal() {
+    if (dansGestionnaire_) {
+        arriveePendantGestionnaire_ = true;
+        return;
+    }
+    if (signalPrevu_) return;
+    signalPrevu_ = true;
+    QMetaObject::invokeMethod(this, &TApdComPort::signale, Qt::QueuedConnection);
+}
+
+void TApdComPort::signale() {
+    signalPrevu_ = false;
+    if (dansGestionnaire_ || !OnTriggerAvail_) return;
+    tire();
+    const int attente = octetsEnAttente();
+    if (attente <= 0) return;
+    // A copy: the handler may replace itself while it runs.
+    const TTriggerAvailEvent gestionnaire = OnTriggerAvail_;
+    const auto count = quint16(qMin(attente, 65535));
+    log(QStringLiteral("Données disponibles : %1 octets").arg(count));
+    QPointer<TApdComPort> garde(this);
+    dansGestionnaire_ = true;
+    arriveePendantGestionnaire_ = false;
+    struct Fin {
+        QPointer<TApdComPort>& p;
+        ~Fin() {
+            if (!p) return;
+            p->dansGestionnaire_ = false;
+            if (p->arriveePendantGestionnaire_ && p->octetsEnAttente() > 0) p->prevoitSignal();
+        }
+    } fin{garde};
+    gestionnaire(this, count);
+}
+
+void TApdComPort::setOnTriggerAvail(TTriggerAvailEvent gestionnaire) {
+    OnTriggerAvail_ = std::move(gestionnaire);
+    // Bytes that came while nobody listened are announced to the new handler.
+    if (OnTriggerAvail_ && Open()) {
+        tire();
+        if (octetsEnAttente() > 0) prevoitSignal();
+    }
+}
+
+void TApdComPort::demarreEnregistrements() {
+    if (Tracing_ == tlOn && !traceActive_) {
+        traceActive_ = true;
+        trace_.clear();
+        tailleTrace_ = 0;
+    }
+    if (Logging_ == tlOn && !logActive_) {
+        logActive_ = true;
+        log_.clear();
+    }
+}
+
+void TApdComPort::setTracing(TTraceLogState etat) {
+    switch (etat) {
+    case tlOn:
+        Tracing_ = tlOn;
+        if (Open()) demarreEnregistrements();
+        break;
+    case tlDump:
+        if (Open() && traceActive_ && !TraceName_.isEmpty()) ecritFichier(TraceName_, texteTrace());
+        [[fallthrough]];
+    default:
+        Tracing_ = tlOff;
+        traceActive_ = false;
+        trace_.clear();
+        tailleTrace_ = 0;
+    }
+}
+
+void TApdComPort::setLogging(TTraceLogState etat) {
+    switch (etat) {
+    case tlOn:
+        Logging_ = tlOn;
+        if (Open()) demarreEnregistrements();
+        break;
+    case tlDump:
+        if (Open() && logActive_ && !LogName_.isEmpty()) ecritFichier(LogName_, texteLog());
+        [[fallthrough]];
+    default:
+        Logging_ = tlOff;
+        logActive_ = false;
+        log_.clear();
+    }
+}
+
+void TApdComPort::setTraceSize(quint32 taille) {
+    TraceSize_ = taille;
+    trace(false, {});
+}
+
+void TApdComPort::setLogSize(quint32 taille) {
+    LogSize_ = taille;
+    while (log_.size() > LogSize_)
+        log_.pop_front();
+}
+
+// A full trace keeps the latest traffic: the end of an exchange is what explains a fault.
+void TApdComPort::trace(bool emission, const QByteArray& octets) {
+    if (!traceActive_) return;
+    if (!octets.isEmpty()) {
+        if (!trace_.empty() && trace_.back().emission == emission)
+            trace_.back().octets.append(octets);
+        else
+            trace_.push_back({emission, octets});
+        tailleTrace_ += quint32(octets.size());
+    }
+    while (tailleTrace_ > TraceSize_ && !trace_.empty()) {
+        auto& premier = trace_.front();
+        const auto enTrop = qMin<qsizetype>(tailleTrace_ - TraceSize_, premier.octets.size());
+        premier.octets.remove(0, enTrop);
+        tailleTrace_ -= quint32(enTrop);
+        if (premier.octets.isEmpty()) trace_.pop_front();
+    }
+}
+
+void TApdComPort::log(const QString& texte) {
+    if (!logActive_ || LogSize_ == 0) return;
+    log_.push_back(horodatage() + QLatin1Char(' ') + texte);
+    while (log_.size() > LogSize_)
+        log_.pop_front();
+}
+
+// One line per run of bytes in one direction, continued every 64 bytes; bytes outside
+// 32..126 and "[" itself are written as [hh].
+QByteArray TApdComPort::texteTrace() const {
+    QByteArray texte;
+    for (const Passage& p : trace_) {
+        const QByteArray entete = p.emission ? "Transmit: " : "Receive: ";
+        const QByteArray suite(entete.size(), ' ');
+        for (qsizetype debut = 0; debut < p.octets.size(); debut += 64) {
+            texte += debut == 0 ? entete : suite;
+            for (const char c : p.octets.mid(debut, 64)) {
+                const auto o = quint8(c);
+                if (o >= 32 && o < 127 && o != '[')
+                    texte += c;
+                else
+                    texte += '[' + QByteArray::number(o, 16).toUpper().rightJustified(2, '0') + ']';
+            }
+            texte += "\r\n";
+        }
+    }
+    return texte;
+}
+
+QByteArray TApdComPort::texteLog() const {
+    QByteArray texte;
+    for (const QString& ligne : log_)
+        texte += versCp1252(ligne) + "\r\n";
+    return texte;
+}
+
+namespace {
+// Tick counts run from 0 to 4294967295 / 55 and then start again at 0.
+constexpr qint64 periodeTicks = qint64(0xFFFFFFFFu) / tickMs + 1;
+
+qint64 ticksEcoules(const EventTimer& T) {
+    const qint64 ecart = (qint64(tickCourant()) - T.StartTicks) % periodeTicks;
+    return ecart < 0 ? ecart + periodeTicks : ecart;
+}
+} // namespace
+
+qint32 tickCourant() {
+    return qint32(horloge().millisecondes() / quint32(tickMs));
+}
+
+void StartTickTimer(EventTimer& T, qint32 Ticks) {
+    T.StartTicks = tickCourant();
+    T.ExpireTicks = T.StartTicks + qMin(Ticks, maxTicks);
+}
+
+// Counted as ticks elapsed since the start, so the wrap of the clock changes nothing.
+bool TickTimerExpired(const EventTimer& T) {
+    return ticksEcoules(T) > qint64(T.ExpireTicks) - T.StartTicks;
+}
+
+namespace {
+// Milliseconds until the timer expires, at most one tick so that a clock moved by a test is
+// noticed soon.
+int msRestantes(const EventTimer& T) {
+    const qint64 ticks = qint64(T.ExpireTicks) - T.StartTicks + 1 - ticksEcoules(T);
+    const qint64 ms = ticks * tickMs - qint64(horloge().millisecondes() % quint32(tickMs));
+    return int(std::clamp<qint64>(ms, 1, tickMs));
+}
+} // namespace
+
+void WaitTicks(qint32 Ticks, bool PumpMessages) {
+    if (Ticks < 1) return;
+    EventTimer T;
+    StartTickTimer(T, Ticks);
+    while (!TickTimerExpired(T)) {
+        const int ms = msRestantes(T);
+        if (!PumpMessages || !QCoreApplication::instance()) {
+            QThread::msleep(ulong(ms));
+            continue;
+        }
+        QEventLoop boucle;
+        bool sonne = false;
+        QTimer::singleShot(ms, &boucle, [&] {
+            sonne = true;
+            boucle.quit();
+        });
+        boucle.exec();
+        // The loop ended without the timer: the application is quitting, which ends every
+        // running loop, ours and the outer ones.
+        if (!sonne) return;
+    }
+}
