@@ -1,6 +1,7 @@
 #pragma once
 
-#include "acquisition/echantillons.h"
+#include "exchange/donnees.h"
+#include "exchange/echantillons.h"
 #include "exchange/infospage.h"
 #include "serial/voiesserie.h"
 
@@ -70,7 +71,8 @@ public:
     // Burette mode: binds and identifies the burette, sets the stability thresholds of the
     // titration and enters eaAttente; false when the burette cannot be used.
     bool PrepareBurette();
-    // The program's burette (of the instrument module).
+    // The program's one burette, owned by the engine; its settings are read from the device
+    // list by whoever loads it (TModuleAppareils::LitBurette).
     [[nodiscard]] TburetteRS232& burette() const;
 
     // Recording and commands
@@ -133,6 +135,8 @@ public:
     [[nodiscard]] bool pagePossible() const;
     // The samples as the clipboard and the analysis program receive them.
     [[nodiscard]] QString TexteDonnees();
+    // The samples, the page's information and the channels' instruments, for the writers.
+    [[nodiscard]] TPageDonnees pageDonnees();
     void EcritSecours(bool tout = false);
 
     // Shown texts
@@ -183,6 +187,8 @@ public:
     QTimer Timer;
     // The 50 port objects and the binding of instruments to them.
     std::unique_ptr<TVoiesSerie> voiesSerie;
+    // The burette; it lives as long as the engine.
+    const std::unique_ptr<TburetteRS232> burette_;
     // Sends the samples to the analysis program when an acquisition it asked for ends.
     std::function<void()> EnvoieDonneesKalvento;
     // True while a dialog of the window is open: a set-up from outside waits.

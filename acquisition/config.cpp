@@ -1,9 +1,9 @@
 #include "acquisition/acquisition.h"
 
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "acquisition/acquisition.h"
 
-#include "app/dialogues.h"
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/dialogues.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "burette/dosage.h"
 #include "instruments/appareil.h"
@@ -11,7 +11,7 @@
 #include <cmath>
 
 TburetteRS232& TAcquisition::burette() const {
-    return *moduleAppareils().burette;
+    return *burette_;
 }
 
 TMagasinDosage TAcquisition::magasin() {

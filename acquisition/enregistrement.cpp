@@ -1,12 +1,12 @@
 #include "acquisition/acquisition.h"
 
-#include "acquisition/duree.h"
-#include "app/dialogues.h"
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/dialogues.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "burette/dosage.h"
 #include "instruments/appareil.h"
+#include "settings/duree.h"
 
 #include <algorithm>
 

@@ -1,16 +1,18 @@
 #include "acquisition/acquisition.h"
 
-#include "app/dialogues.h"
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/dialogues.h"
+#include "base/emplacement.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "instruments/appareil.h"
-#include "settings/emplacement.h"
 #include "settings/reglagesbalayage.h"
 
 #include <span>
 
-TAcquisition::TAcquisition(QObject* parent) : QObject(parent) {
+TAcquisition::TAcquisition(QObject* parent)
+    : QObject(parent), burette_(std::make_unique<TburetteRS232>()) {
+    burette_->NomAppareil = QStringLiteral("BuretteTelmira");
     // The port table comes first: it advances the rotating trace index.
     voiesSerie = std::make_unique<TVoiesSerie>(
         [this](TApdComPort* CP, quint16 Count) { TriggerAvail(CP, Count); }, this);
@@ -28,6 +30,7 @@ TAcquisition::TAcquisition(QObject* parent) : QObject(parent) {
 TAcquisition::~TAcquisition() {
     // The ports go before the rest: no data-available event may reach a half-destroyed engine.
     voiesSerie.reset();
+    burette_->VoieSerie = nullptr;
 }
 
 void TAcquisition::SetEtatAcq(TEtatAcquisition Etat) {

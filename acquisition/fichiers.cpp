@@ -1,7 +1,7 @@
 #include "acquisition/acquisition.h"
 
-#include "app/cp1252.h"
-#include "app/dialogues.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
 #include "exchange/donnees.h"
 #include "instruments/appareil.h"
 
@@ -39,11 +39,11 @@ bool TAcquisition::EnregistreFichier(const QString& chemin) {
     NomFichierData = chemin;
     QString texte;
     if (FormatKW3) {
-        EcritEnteteKW3(texte, *this);
-        EcritPageKW3(texte, *this);
+        EcritEnteteKW3(texte, pageDonnees());
+        EcritPageKW3(texte, pageDonnees());
     } else {
-        EcritEnteteTexte(texte, *this, formatCSV);
-        EcritPageTexte(texte, *this, formatCSV);
+        EcritEnteteTexte(texte, pageDonnees(), formatCSV);
+        EcritPageTexte(texte, pageDonnees(), formatCSV);
     }
     if (!EcritFichier(NomFichierData, versCp1252(texte))) {
         dataSaved = false;
@@ -78,9 +78,9 @@ bool TAcquisition::AjoutePage() {
     ancien.close();
     QString page;
     if (FormatKW3)
-        EcritPageKW3(page, *this);
+        EcritPageKW3(page, pageDonnees());
     else
-        EcritPageTexte(page, *this, formatCSV);
+        EcritPageTexte(page, pageDonnees(), formatCSV);
     octets += versCp1252(page);
     if (!lu || !EcritFichier(NomFichierData, octets)) {
         dialogues().erreur(MessageEcriture(NomFichierData));
@@ -90,6 +90,10 @@ bool TAcquisition::AjoutePage() {
     return true;
 }
 
+TPageDonnees TAcquisition::pageDonnees() {
+    return {graphe, InfosPage, AppareilAcq};
+}
+
 QString TAcquisition::TexteDonnees() {
-    return ::TexteDonnees(*this);
+    return ::TexteDonnees(pageDonnees());
 }

@@ -1,10 +1,10 @@
 #include "acquisition/acquisition.h"
 
-#include "app/cp1252.h"
-#include "app/dialogues.h"
-#include "app/utilitaires.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
+#include "base/emplacement.h"
+#include "base/utilitaires.h"
 #include "instruments/appareil.h"
-#include "settings/emplacement.h"
 
 // The whole table is written to a temporary file that then replaces the old one: a program
 // killed or a disk full at any moment leaves the previous complete table, never a torn line.

@@ -1,6 +1,6 @@
 #include "acquisition/acquisition.h"
 
-#include "acquisition/duree.h"
+#include "settings/duree.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "app/enregistreur.h"
 
 #include "acquisition/acquisition.h"
-#include "acquisition/duree.h"
-#include "app/horloge.h"
 #include "app/signaux.h"
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/tableports.h"
-#include "settings/fichierini.h"
+#include "settings/duree.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -124,6 +124,7 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     }
 
     TAcquisition acq;
+    moduleAppareils().LitBurette(acq.burette());
     const int modeDemande = TFichierIni(nomConfig).ReadInteger(QStringLiteral("Acquisition"),
                                                                QStringLiteral("Mode"), 0);
     if (!acq.LitConfig(nomConfig) || acq.graphe.NbreVoies == 0) {

@@ -1,7 +1,7 @@
 #include "display/cinetiquemain.h"
 
+#include "base/reglages.h"
 #include "instruments/appareil.h"
-#include "settings/reglages.h"
 
 #include <QCloseEvent>
 #include <QSplitter>

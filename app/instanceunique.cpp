@@ -1,6 +1,6 @@
 #include "app/instanceunique.h"
 
-#include "exchange/canallocal.h"
+#include "base/canallocal.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,14 @@
-#include "app/dialoguesqt.h"
 #include "app/enregistreur.h"
-#include "app/filtreclavier.h"
 #include "app/instanceunique.h"
 #include "app/prechargement.h"
 #include "app/premieraffichage.h"
 #include "app/signaux.h"
-#include "app/sons.h"
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/sons.h"
+#include "base/utilitaires.h"
+#include "burette/buretters232.h"
+#include "dialogs/dialoguesqt.h"
+#include "dialogs/filtreclavier.h"
 #include "display/actionsmacro.h"
 #include "display/cinetiquemain.h"
 #include "display/styleprogramme.h"
@@ -88,10 +90,15 @@ int main(int argc, char* argv[]) {
     installeBip([] { QApplication::beep(); });
 
     PrepareDossierDonnees();
-    // The descriptions are read on another thread while the window is built; the module and
-    // its burette object belong to this one.
+    // The descriptions are read on another thread while the window is built; the module
+    // belongs to this one, and so does the burette, which reads its section of the same source
+    // once the window (and its engine) exist.
     TModuleAppareils& module = moduleAppareils();
-    auto lecture = std::async(std::launch::async, [&module] { return module.LitAppareils(); });
+    TFichierIni sourceAppareils;
+    auto lecture = std::async(std::launch::async, [&module, &sourceAppareils] {
+        sourceAppareils = module.sourceAppareils();
+        return module.LitAppareils(sourceAppareils);
+    });
 
     TInstanceUnique instance;
     if (!instance.VerifieInstanceUnique(arguments)) return 0;
@@ -107,6 +114,7 @@ int main(int argc, char* argv[]) {
         module.SignaleAbsence();
         return 1;
     }
+    TModuleAppareils::LitBurette(fenetre.acq().burette(), sourceAppareils);
     fenetre.EnregistreTypeFichierALaFermeture = [] { EnregistreTypeFichier(); };
     QObject::connect(&instance, &TInstanceUnique::restaurationDemandee, &fenetre, [&fenetre] {
         if (fenetre.fermee()) return;

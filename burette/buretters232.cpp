@@ -1,10 +1,10 @@
 #include "burette/buretters232.h"
 
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "burette/ajustement.h"
 #include "serial/apdcomport.h"
-#include "settings/fichierini.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "burette/dosage.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "serial/voiesserie.h"
 

@@ -1,14 +1,14 @@
 #include "display/cinetiquemain.h"
 
-#include "app/aide.h"
-#include "app/ecran.h"
-#include "app/sons.h"
-#include "app/utilitaires.h"
+#include "base/sons.h"
+#include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "dialogs/aide.h"
+#include "dialogs/ecran.h"
+#include "dialogs/pagedlg.h"
+#include "display/envoikalvento.h"
 #include "display/oscillo.h"
 #include "display/polices.h"
-#include "exchange/envoikalvento.h"
-#include "exchange/pagedlg.h"
 #include "instruments/appareil.h"
 
 #include <QAction>

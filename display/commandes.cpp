@@ -1,10 +1,10 @@
 #include "display/cinetiquemain.h"
 
-#include "acquisition/duree.h"
-#include "app/dialogues.h"
-#include "app/utilitaires.h"
-#include "exchange/pagedlg.h"
-#include "settings/choixappdlg.h"
+#include "base/dialogues.h"
+#include "base/utilitaires.h"
+#include "dialogs/choixappdlg.h"
+#include "dialogs/pagedlg.h"
+#include "settings/duree.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,6 +1,6 @@
 #include "display/cinetiquemain.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 #include "display/icones.h"
 #include "display/oscillo.h"
 #include "display/polices.h"

@@ -2,8 +2,8 @@
 
 #include "display/tracedirect.h"
 
-#include "acquisition/duree.h"
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
+#include "settings/duree.h"
 
 #include <QFontMetrics>
 #include <QImage>

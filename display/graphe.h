@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/echantillons.h"
+#include "exchange/echantillons.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "display/oscillo.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 #include "display/cinetiquemain.h"
 #include "display/polices.h"
 #include "instruments/appareil.h"

@@ -1,8 +1,8 @@
 #include "exchange/clientcommande.h"
 
-#include "app/cp1252.h"
+#include "base/canallocal.h"
+#include "base/cp1252.h"
 #include "exchange/canalcommande.h"
-#include "exchange/canallocal.h"
 
 #include <QEventLoop>
 #include <QTimer>

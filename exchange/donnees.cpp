@@ -1,8 +1,7 @@
 #include "exchange/donnees.h"
 
-#include "acquisition/acquisition.h"
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/horloge.h"
+#include "base/utilitaires.h"
 #include "instruments/appareil.h"
 
 #include <QCoreApplication>
@@ -47,7 +46,7 @@ QString Unite(const Tappareil* a) {
 }
 } // namespace
 
-void EcritEnteteKW3(QString& texte, const TAcquisition& acq) {
+void EcritEnteteKW3(QString& texte, const TPageDonnees& acq) {
     const TEchantillons& g = acq.graphe;
     const int n = g.NbreVoies;
     const TInfosPage& page = acq.InfosPage;
@@ -80,7 +79,7 @@ void EcritEnteteKW3(QString& texte, const TAcquisition& acq) {
     ligne(CheminProgramme());
 }
 
-void EcritPageKW3(QString& texte, const TAcquisition& acq) {
+void EcritPageKW3(QString& texte, const TPageDonnees& acq) {
     const TEchantillons& g = acq.graphe;
     const int n = g.NbreVoies;
     const TInfosPage& page = acq.InfosPage;
@@ -111,7 +110,7 @@ void EcritPageKW3(QString& texte, const TAcquisition& acq) {
     }
 }
 
-void EcritEnteteTexte(QString& texte, const TAcquisition& acq, bool csv) {
+void EcritEnteteTexte(QString& texte, const TPageDonnees& acq, bool csv) {
     const TEchantillons& g = acq.graphe;
     const QString fin = csv ? QStringLiteral("\n") : crlf;
     texte += g.mondeX.Nom;
@@ -123,7 +122,7 @@ void EcritEnteteTexte(QString& texte, const TAcquisition& acq, bool csv) {
     texte += fin;
 }
 
-void EcritPageTexte(QString& texte, const TAcquisition& acq, bool csv) {
+void EcritPageTexte(QString& texte, const TPageDonnees& acq, bool csv) {
     const TEchantillons& g = acq.graphe;
     const TInfosPage& page = acq.InfosPage;
     const QString fin = csv ? QStringLiteral("\n") : crlf;
@@ -145,7 +144,7 @@ void EcritPageTexte(QString& texte, const TAcquisition& acq, bool csv) {
     }
 }
 
-QString TexteDonnees(TAcquisition& acq) {
+QString TexteDonnees(const TPageDonnees& acq) {
     const TEchantillons& g = acq.graphe;
     const int n = g.NbreVoies;
     TInfosPage& page = acq.InfosPage;

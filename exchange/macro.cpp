@@ -1,7 +1,7 @@
 #include "exchange/macro.h"
 
-#include "app/cp1252.h"
-#include "app/dialogues.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
 #include "exchange/canalcommande.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "exchange/serveurcommandes.h"
 
-#include "app/cp1252.h"
-#include "app/dialogues.h"
-#include "exchange/canallocal.h"
+#include "base/canallocal.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
 
 namespace {
 constexpr int relanceMs = 250;

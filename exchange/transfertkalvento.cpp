@@ -1,10 +1,10 @@
 #include "exchange/transfertkalvento.h"
 
-#include "app/cp1252.h"
-#include "app/dialogues.h"
-#include "app/utilitaires.h"
+#include "base/canallocal.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
+#include "base/utilitaires.h"
 #include "exchange/canalcommande.h"
-#include "exchange/canallocal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

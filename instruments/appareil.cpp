@@ -1,9 +1,9 @@
 #include "instruments/appareil.h"
 
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/utilitaires.h"
 #include "instruments/notation.h"
 #include "instruments/unite.h"
-#include "settings/fichierini.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "instruments/decodage.h"
 
-#include "app/cp1252.h"
-#include "app/utilitaires.h"
+#include "base/cp1252.h"
+#include "base/utilitaires.h"
 #include "instruments/appareil.h"
 #include "instruments/stabilite.h"
 #include "instruments/unite.h"

@@ -1,9 +1,8 @@
 #include "instruments/listeappareil.h"
 
-#include "app/dialogues.h"
-#include "burette/buretters232.h"
-#include "settings/emplacement.h"
-#include "settings/fichierini.h"
+#include "base/dialogues.h"
+#include "base/emplacement.h"
+#include "base/fichierini.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -136,9 +135,7 @@ QString cheminFichierAppareil() {
 }
 
 TModuleAppareils::TModuleAppareils(QString nomFichier, QString nomFichierCommun)
-    : nomFichierAppareil(std::move(nomFichier)), nomFichierCommun(std::move(nomFichierCommun)),
-      burette(std::make_unique<TburetteRS232>()) {
-    burette->NomAppareil = sectionBurette;
+    : nomFichierAppareil(std::move(nomFichier)), nomFichierCommun(std::move(nomFichierCommun)) {
     if (QFileInfo(this->nomFichierCommun) == QFileInfo(nomFichierAppareil))
         this->nomFichierCommun.clear();
 }
@@ -203,13 +200,20 @@ bool TModuleAppareils::LitAppareils(const TFichierIni& ini) {
     litDescriptions(ini, listeAppareil, listeGrandeur);
     if (listeAppareil.isEmpty()) return false;
     TriListeAppareil();
+    return true;
+}
+
+void TModuleAppareils::LitBurette(Tappareil& burette, const TFichierIni& source) {
     // A device file written before it kept the burette's section would otherwise give the
     // burette the default line settings instead of the catalogue's.
-    if (ini.SectionExists(sectionBurette))
-        burette->LitIni(sectionBurette, ini);
+    if (source.SectionExists(sectionBurette))
+        burette.LitIni(sectionBurette, source);
     else
-        burette->LitIni(sectionBurette, TFichierIni::depuisOctets(catalogueEmbarque()));
-    return true;
+        burette.LitIni(sectionBurette, TFichierIni::depuisOctets(catalogueEmbarque()));
+}
+
+void TModuleAppareils::LitBurette(Tappareil& burette) const {
+    LitBurette(burette, sourceAppareils());
 }
 
 void TModuleAppareils::EcritListe(TFichierIni& ini) const {
@@ -258,7 +262,7 @@ bool TModuleAppareils::SauveAppareils() const {
     return ecrit;
 }
 
-bool TModuleAppareils::SauveBurette(const TburetteRS232& reglages) const {
+bool TModuleAppareils::SauveBurette(const Tappareil& reglages) const {
     // A file holding the burette's section alone would list no description at the next start.
     if (!QFileInfo::exists(nomFichierAppareil) && !SauveAppareils()) return false;
     TFichierIni ini = fichierExistant();

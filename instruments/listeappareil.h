@@ -9,7 +9,6 @@
 #include <vector>
 
 class TFichierIni;
-class TburetteRS232;
 
 // An owning list of descriptions: removing an element, Clear and the destructor free them.
 // Pointers handed out stay valid until their element leaves the list.
@@ -65,8 +64,7 @@ public:
     TModuleAppareils& operator=(const TModuleAppareils&) = delete;
 
     // Reads the device file (the user's, else the shared one), or the built-in catalogue when
-    // there is none, and the burette's section of the same source (of the catalogue when the
-    // file has none).
+    // there is none.
     // False, after the message "Impossible : <path> non trouvé", when the source lists no
     // description: the program cannot go on and its entry ends it.
     [[nodiscard]] bool ChargeAppareils();
@@ -83,18 +81,22 @@ public:
     [[nodiscard]] bool SauveAppareils() const;
     // What SauveAppareils writes, applied to the file's current content `ini`.
     void EcritListe(TFichierIni& ini) const;
-    // Writes the burette's section (EcritIni of `reglages`, normally *burette) into the device
-    // file; a device file that does not exist yet is first written with the whole device list,
-    // so that it still lists the descriptions at the next start. False when the file could not
-    // be written.
-    [[nodiscard]] bool SauveBurette(const TburetteRS232& reglages) const;
+    // Reads the burette's "BuretteTelmira" section of `source` (of the catalogue when the
+    // source has none, as in a device file written before it kept that section) into
+    // `burette`, which its owner (the acquisition engine) keeps.
+    static void LitBurette(Tappareil& burette, const TFichierIni& source);
+    // The same from sourceAppareils().
+    void LitBurette(Tappareil& burette) const;
+    // Writes the burette's section (EcritIni of `reglages`) into the device file; a device
+    // file that does not exist yet is first written with the whole device list, so that it
+    // still lists the descriptions at the next start. False when the file could not be written.
+    [[nodiscard]] bool SauveBurette(const Tappareil& reglages) const;
     void ChargeAppareilsImport(const QString& nomFichier);
     // First description whose name equals nom exactly; nullptr when none.
     [[nodiscard]] Tappareil* ChercheAppareil(const QString& nom) const;
     void TriListeAppareil();
     void TriListeImport();
     // The source ChargeAppareils reads: the device file, else the built-in catalogue.
-    // The burette reads its "BuretteTelmira" section from it.
     [[nodiscard]] TFichierIni sourceAppareils() const;
     // The description's name when no other description of the list holds it, else a name
     // made free by its symbol in brackets, then by a number: two descriptions never share a
@@ -109,8 +111,6 @@ public:
     QStringList listeGrandeur;
     TlisteAppareil listeAppareilImport;
     QStringList listeGrandeurImport;
-    // The program's one burette; it lives as long as the module.
-    const std::unique_ptr<TburetteRS232> burette;
 
 private:
     // The device file as it stands (the user's, else the shared one, else empty), set to be

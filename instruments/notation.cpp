@@ -1,6 +1,6 @@
 #include "instruments/notation.h"
 
-#include "app/cp1252.h"
+#include "base/cp1252.h"
 
 const std::array<const char*, 32> nomControle = {
     "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",   "TAB", "LF",

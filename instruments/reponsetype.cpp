@@ -1,6 +1,6 @@
 #include "instruments/reponsetype.h"
 
-#include "app/cp1252.h"
+#include "base/cp1252.h"
 #include "instruments/appareil.h"
 
 #include <cmath>

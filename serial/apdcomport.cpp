@@ -1,7 +1,7 @@
 #include "serial/apdcomport.h"
 
-#include "app/cp1252.h"
-#include "app/horloge.h"
+#include "base/cp1252.h"
+#include "base/horloge.h"
 #include "serial/dossiertraces.h"
 #include "serial/tableports.h"
 

@@ -1,6 +1,6 @@
 #include "serial/tableports.h"
 
-#include "settings/reglages.h"
+#include "base/reglages.h"
 
 #include <QSerialPort>
 

@@ -1,9 +1,9 @@
 #include "serial/voiesserie.h"
 
-#include "app/cp1252.h"
+#include "base/cp1252.h"
+#include "base/reglages.h"
 #include "instruments/appareil.h"
 #include "serial/tableports.h"
-#include "settings/reglages.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "settings/reglagesbalayage.h"
 
-#include "acquisition/duree.h"
-#include "settings/reglages.h"
+#include "base/reglages.h"
+#include "settings/duree.h"
 
 #include <algorithm>
 

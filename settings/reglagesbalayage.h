@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/modes.h"
+#include "settings/modes.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 // The request/answer cycle against instruments played on pseudo-terminals.
 #include "../commun/bancacquisition.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 
 #include <QSignalSpy>
 #include <atomic>

@@ -2,7 +2,7 @@
 // pseudo-terminal.
 #include "../commun/bancfenetre.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // acquisition.
 #include "../commun/bancacquisition.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
 #include "instruments/listeappareil.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "acquisition/duree.h"
-#include "app/dialogues.h"
+#include "base/dialogues.h"
 #include "display/cinetiquemain.h"
+#include "settings/duree.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The dosing law: the fit of the next addition and its solver, when a step is due, the simulated
 // beaker, and whole titrations run by the dosing steps against the simulated burette.
-#include "app/horloge.h"
 #include "bancburette.h"
+#include "base/horloge.h"
 #include "becher.h"
 #include "burette/ajustement.h"
 #include "burette/dosage.h"

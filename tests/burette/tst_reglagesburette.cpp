@@ -1,9 +1,9 @@
 // The burette's section of the device file: its reading rules, and that it survives the first
 // saves of the device list and of the burette's own settings.
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "burette/buretters232.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 #include "tests/commun/banc.h"
 
 #include <QFile>
@@ -76,7 +76,8 @@ private Q_SLOTS:
         const auto relit = [&] {
             TModuleAppareils module(chemin);
             if (!module.ChargeAppareils()) return false;
-            const TburetteRS232& b = *module.burette;
+            TburetteRS232 b;
+            module.LitBurette(b);
             return b.Baud == 4800 && b.DataBits == 7 && b.StopBits == 1 && b.VolumeMin == 0.05 &&
                    b.VolumeMax == 0.5 && b.DeltatMax == 10 && b.ecartSensible == 0.1;
         };
@@ -100,7 +101,8 @@ private Q_SLOTS:
         {
             TModuleAppareils module(chemin);
             QVERIFY(module.ChargeAppareils());
-            TburetteRS232& b = *module.burette;
+            TburetteRS232 b;
+            module.LitBurette(b);
             b.VolumeMin = 0.04;
             b.ecartStable = 0.002;
             b.ComNumber = 3;
@@ -111,14 +113,18 @@ private Q_SLOTS:
         QVERIFY(module.ChargeAppareils());
         QVERIFY(boites->vus.isEmpty());
         QCOMPARE(module.listeAppareil.Count(), 97);
-        QCOMPARE(module.burette->VolumeMin, 0.04);
-        QCOMPARE(module.burette->ecartStable, 0.002);
-        QCOMPARE(module.burette->ComNumber, quint16(3));
-        QCOMPARE(module.burette->Baud, 4800);
+        TburetteRS232 relue;
+        module.LitBurette(relue);
+        QCOMPARE(relue.VolumeMin, 0.04);
+        QCOMPARE(relue.ecartStable, 0.002);
+        QCOMPARE(relue.ComNumber, quint16(3));
+        QCOMPARE(relue.Baud, 4800);
 
         TModuleAppareils ailleurs(dossier.filePath(QStringLiteral("absent/app.INI")));
         QVERIFY(ailleurs.ChargeAppareils());
-        QVERIFY(!ailleurs.SauveBurette(*ailleurs.burette));
+        TburetteRS232 autre;
+        ailleurs.LitBurette(autre);
+        QVERIFY(!ailleurs.SauveBurette(autre));
         QLocale::setDefault(QLocale::c());
     }
 };

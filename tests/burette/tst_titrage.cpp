@@ -3,12 +3,12 @@
 // by the test.
 #include "../commun/bancacquisition.h"
 
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/utilitaires.h"
 #include "becher.h"
 #include "burette/buretters232.h"
 #include "burettesimulee.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QElapsedTimer>
 #include <cmath>
@@ -49,15 +49,15 @@ private Q_SLOTS:
         });
 
         auto module = std::make_unique<TModuleAppareils>(QString());
-        TburetteRS232& b = *module->burette;
-        b.LitIni(QStringLiteral("BuretteTelmira"), TFichierIni::depuisOctets(catalogueEmbarque()));
-        b.ComNumber = 7;
         auto ancien = installeModuleAppareils(std::move(module));
         auto ph = appareilSurDemande(2, "M\r");
         ph->Precision = 4;
 
         BancAcquisition<> banc;
         TAcquisition& f = banc.a();
+        TburetteRS232& b = f.burette();
+        b.LitIni(QStringLiteral("BuretteTelmira"), TFichierIni::depuisOctets(catalogueEmbarque()));
+        b.ComNumber = 7;
         banc.prepare({ph.get()}, maBuretteTelmira);
         QCOMPARE(f.ModeAcq, maBuretteTelmira);
         QCOMPARE(f.EtatAcq, eaAttente);

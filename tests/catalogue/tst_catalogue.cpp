@@ -1,8 +1,8 @@
 // The built-in catalogue: its bytes, its content as the program reads it.
-#include "app/cp1252.h"
-#include "app/dialogues.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QLocale>
 #include <QSettings>

@@ -1,7 +1,7 @@
 // The user's device file: saving, reading it back, damaged files and imports.
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Every catalogue instrument, given an answer in the layout its description expects, decodes
 // the value that was put in it.
-#include "app/dialogues.h"
-#include "app/utilitaires.h"
+#include "base/dialogues.h"
+#include "base/utilitaires.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "instruments/reponsetype.h"

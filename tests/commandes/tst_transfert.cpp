@@ -1,7 +1,7 @@
 #include "../commun/banc.h"
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "display/envoikalvento.h"
 #include "exchange/canalcommande.h"
-#include "exchange/envoikalvento.h"
 #include "fauxkalvento.h"
 
 #include <QClipboard>

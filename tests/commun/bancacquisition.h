@@ -4,9 +4,9 @@
 // played on pseudo-terminals, with a clock that moves only when the test says so and scripted
 // answers to every box. The sampling timer is unplugged: the test ticks it with TimerTimer().
 #include "acquisition/acquisition.h"
-#include "app/dialogues.h"
-#include "app/horloge.h"
 #include "banc.h"
+#include "base/dialogues.h"
+#include "base/horloge.h"
 #include "instrumentsimule.h"
 
 #include <QTemporaryDir>

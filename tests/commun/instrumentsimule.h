@@ -2,7 +2,7 @@
 
 // Instruments played on pseudo-terminals for the acquisition tests: a polled one answering each
 // request, and the descriptions that read them.
-#include "app/horloge.h"
+#include "base/horloge.h"
 #include "instruments/appareil.h"
 #include "terminalsimule.h"
 

@@ -1,5 +1,5 @@
-#include "app/dialogues.h"
-#include "app/utilitaires.h"
+#include "base/dialogues.h"
+#include "base/utilitaires.h"
 #include "display/cinetiquemain.h"
 #include "display/graphe.h"
 #include "display/icones.h"

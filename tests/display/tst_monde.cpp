@@ -1,5 +1,5 @@
-#include "app/utilitaires.h"
-#include "acquisition/monde.h"
+#include "base/utilitaires.h"
+#include "exchange/monde.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,13 +1,13 @@
 // Data files, clipboard text and page information, written from a store filled by hand.
-#include "app/cp1252.h"
-#include "app/dialogues.h"
-#include "app/horloge.h"
-#include "app/utilitaires.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
+#include "base/horloge.h"
+#include "base/reglages.h"
+#include "base/utilitaires.h"
+#include "dialogs/pagedlg.h"
 #include "display/cinetiquemain.h"
 #include "exchange/donnees.h"
-#include "exchange/pagedlg.h"
 #include "instruments/appareil.h"
-#include "settings/reglages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -293,7 +293,7 @@ private Q_SLOTS:
         TCinetiqueMain f;
         remplit(f);
         QString entete;
-        EcritEnteteKW3(entete, f.acq());
+        EcritEnteteKW3(entete, f.acq().pageDonnees());
         QVERIFY(entete.contains(QStringLiteral("\r\n£1 GRANDEURS\r\n'\r\n£1 ACQUISITION\r\n")));
         QVERIFY(!entete.contains(QStringLiteral("CONST")));
         QVERIFY(

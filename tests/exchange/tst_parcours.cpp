@@ -3,11 +3,11 @@
 // the window closed without being asked about unsaved data.
 #include "../commun/bancfenetre.h"
 
-#include "app/utilitaires.h"
+#include "base/utilitaires.h"
+#include "dialogs/choixappdlg.h"
 #include "instruments/listeappareil.h"
 #include "instruments/reponsetype.h"
 #include "serial/voiesserie.h"
-#include "settings/choixappdlg.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,9 +1,9 @@
 // Arbitrary bytes read as a device file by the instrument module: the list must come out
 // sorted, one description per named "Index" entry, every quantity listed once; and what the
 // module writes back must load again as the same number of descriptions.
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QLocale>
 #include <cstdlib>

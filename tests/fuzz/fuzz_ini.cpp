@@ -1,7 +1,7 @@
 // Arbitrary INI text read as a device file: every section read as a description, written back
 // and read again.
+#include "base/fichierini.h"
 #include "instruments/appareil.h"
-#include "settings/fichierini.h"
 
 #include <QLocale>
 #include <cstdlib>

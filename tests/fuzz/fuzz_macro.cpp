@@ -2,8 +2,8 @@
 // one run against actions that only record. A request never exceeds the cap, the pieces put
 // back together give the bytes received, a macro does only what its command names with an
 // argument taken from its own line, and every answer is one line.
-#include "app/cp1252.h"
-#include "app/dialogues.h"
+#include "base/cp1252.h"
+#include "base/dialogues.h"
 #include "exchange/canalcommande.h"
 #include "exchange/macro.h"
 

@@ -8,11 +8,11 @@
 #include "../commun/banc.h"
 
 #include "acquisition/acquisition.h"
-#include "app/dialogues.h"
-#include "app/horloge.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
+#include "base/horloge.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
 
 #include <QDir>
 #include <QFile>

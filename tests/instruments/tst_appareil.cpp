@@ -1,6 +1,6 @@
 // Device description: reading and writing a section, the texts shown for a value, Assign.
+#include "base/fichierini.h"
 #include "instruments/appareil.h"
-#include "settings/fichierini.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Stability test: the line fit and the judgement of the last six readings.
+#include "base/fichierini.h"
 #include "instruments/appareil.h"
 #include "instruments/stabilite.h"
-#include "settings/fichierini.h"
 
 #include <QTest>
 #include <cmath>

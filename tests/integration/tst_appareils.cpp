@@ -4,12 +4,12 @@
 #include "../commun/bancfenetre.h"
 #include "../commun/gestes.h"
 
+#include "dialogs/cfgappdlg.h"
+#include "dialogs/choixappdlg.h"
+#include "dialogs/choixconfigdlg.h"
+#include "dialogs/configdlg.h"
+#include "dialogs/testdlg.h"
 #include "instruments/listeappareil.h"
-#include "serial/testdlg.h"
-#include "settings/cfgappdlg.h"
-#include "settings/choixappdlg.h"
-#include "settings/choixconfigdlg.h"
-#include "settings/configdlg.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -3,13 +3,13 @@
 #include "../commun/bancfenetre.h"
 #include "../commun/gestes.h"
 
-#include "app/utilitaires.h"
+#include "base/fichierini.h"
+#include "base/utilitaires.h"
 #include "becher.h"
 #include "burette/buretters232.h"
 #include "burettesimulee.h"
+#include "dialogs/balayagedlg.h"
 #include "instruments/listeappareil.h"
-#include "settings/balayagedlg.h"
-#include "settings/fichierini.h"
 
 #include <QButtonGroup>
 #include <QElapsedTimer>
@@ -336,14 +336,15 @@ private Q_SLOTS:
             return QByteArray::number(becher.pH(secondes()), 'f', 3) + "\r";
         });
         auto module = std::make_unique<TModuleAppareils>(QString());
-        TburetteRS232& b = *module->burette;
-        b.LitIni(QStringLiteral("BuretteTelmira"), TFichierIni::depuisOctets(catalogueEmbarque()));
-        b.ComNumber = 1;
         auto ancien = installeModuleAppareils(std::move(module));
         auto ph = appareilSurDemande(2, "M\r");
         {
             BancAcquisition<TCinetiqueMain> banc;
             TCinetiqueMain& f = *banc.fenetre;
+            TburetteRS232& b = f.acq().burette();
+            b.LitIni(QStringLiteral("BuretteTelmira"),
+                     TFichierIni::depuisOctets(catalogueEmbarque()));
+            b.ComNumber = 1;
             banc.prepare({ph.get()}, maTemps);
             dialogueMode(f, [&](TBalayageDlg& d) {
                 d.ModeAcqGroupe->button(maBuretteTelmira)->click();

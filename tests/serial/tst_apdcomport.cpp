@@ -1,7 +1,7 @@
 // The serial port object over real pseudo-terminals: line settings, opening, the data-available
 // event, the trace and log files, the existence test, and the tick timers.
-#include "app/cp1252.h"
-#include "app/horloge.h"
+#include "base/cp1252.h"
+#include "base/horloge.h"
 #include "serial/apdcomport.h"
 #include "serial/dossiertraces.h"
 #include "serial/tableports.h"

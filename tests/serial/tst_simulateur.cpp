@@ -1,10 +1,10 @@
 // The instrument simulator, run as the separate program it is, read through the program's own
 // port class and decoding: what it plays is what the acquisition reads.
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/apdcomport.h"
-#include "settings/fichierini.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

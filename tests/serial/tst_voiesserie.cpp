@@ -1,11 +1,11 @@
 // Binding instruments to the port table over real pseudo-terminals: the table, the choice of an
 // existing port, the initialisation and release texts, the request pause, the port radio group
 // and the replay of the built-in printout.
+#include "base/reglages.h"
+#include "dialogs/setrs232rg.h"
 #include "instruments/appareil.h"
-#include "serial/setrs232rg.h"
 #include "serial/tableports.h"
 #include "serial/voiesserie.h"
-#include "settings/reglages.h"
 #include "tests/commun/terminalsimule.h"
 
 #include <QDir>

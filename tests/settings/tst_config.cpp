@@ -1,10 +1,10 @@
 // Set-up files saved and loaded by a real window, its channels bound to pseudo-terminals.
 #include "../commun/bancfenetre.h"
 
-#include "app/cp1252.h"
+#include "base/cp1252.h"
+#include "base/fichierini.h"
+#include "base/reglages.h"
 #include "instruments/listeappareil.h"
-#include "settings/fichierini.h"
-#include "settings/reglages.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,12 +2,12 @@
 // management and the channel configuration dialogs into PNG files,
 // with a catalogue instrument played on pseudo-terminals. Runs without a screen:
 //   QT_QPA_PLATFORM=offscreen captures_appareils [output folder, default docs/captures]
+#include "dialogs/cfgappdlg.h"
+#include "dialogs/choixconfigdlg.h"
+#include "dialogs/configdlg.h"
+#include "dialogs/terminalform.h"
 #include "instruments/listeappareil.h"
-#include "serial/terminalform.h"
 #include "serial/voiesserie.h"
-#include "settings/cfgappdlg.h"
-#include "settings/choixconfigdlg.h"
-#include "settings/configdlg.h"
 #include "tests/commun/banc.h"
 #include "tests/commun/terminalsimule.h"
 

@@ -1,6 +1,7 @@
 // The instrument simulator: plays instruments of the catalogue (or of a device file) on
 // pseudo-terminals, for tests, demonstrations and classes without the instruments.
-#include "app/dialogues.h"
+#include "base/dialogues.h"
+#include "base/fichierini.h"
 #include "becher.h"
 #include "burettesimulee.h"
 #include "instruments/appareil.h"
@@ -9,7 +10,6 @@
 #include "journal.h"
 #include "options.h"
 #include "pseudoterminal.h"
-#include "settings/fichierini.h"
 #include "sourcevaleur.h"
 
 #include <QCoreApplication>
