@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -25,7 +26,9 @@ struct EchecLecture {
 } // namespace
 
 QString TAcquisition::NomFichierConfig(const QString& NomFichier) {
-    const QString extension = QFileInfo(NomFichier).suffix();
+    const QFileInfo info(NomFichier);
+    // ".hidden" is a name without an extension, not an empty name with one.
+    const QString extension = info.completeBaseName().isEmpty() ? QString() : info.suffix();
     // On a case-sensitive file system "X.TM2" is the file the user named, not "X.tm2".
     if (extension.compare(QLatin1String("tm2"), Qt::CaseInsensitive) == 0) return NomFichier;
     if (extension.isEmpty())
@@ -38,6 +41,12 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
     const QString nom = NomFichierConfig(NomFichier);
     if (!QFileInfo(nom).isFile()) return false;
     Timer.stop();
+    // Slots above the channel count hold nothing: a description deleted while only such a
+    // slot pointed to it must not be reached by a later set-up.
+    const auto videAuDela = qScopeGuard([this] {
+        const int n = std::clamp(graphe.NbreVoies, 0, int(MaxVoies));
+        std::fill(AppareilAcq.begin() + n, AppareilAcq.end(), nullptr);
+    });
     // Whatever the old set-up had in flight is dropped before its instruments change; a
     // suspension around the file box ends with it.
     suspensions_ = 0;

@@ -144,8 +144,10 @@ void TAcquisition::PrepareAbscisse() {
 
 void TAcquisition::InitAttente() {
     Timer.stop();
-    // A new set-up ends every suspension, and makes what the previous one had in flight stale.
+    // A new set-up ends every suspension, and makes what the previous one had in flight stale;
+    // a run the analysis program asked for is no longer the one to come.
     suspensions_ = 0;
+    AppelKalvento = false;
     ++generation_;
     ++numeroCycle_;
     cycleEnCours_ = false;

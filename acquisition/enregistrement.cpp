@@ -279,6 +279,9 @@ void TAcquisition::Defaire() {
 
 void TAcquisition::Stop() {
     if (EtatAcq != eaEnCours) return;
+    // The analysis program asked for a run that ends; one stopped by hand sends nothing, and
+    // the request does not carry over to a later run.
+    AppelKalvento = false;
     // A titration stopped by hand: the readings go on.
     if (ModeAcq == maBuretteTelmira) ChangeEtatDosage(QString());
     if (graphe.NbrePoints < 3) {
@@ -304,6 +307,7 @@ bool TAcquisition::RaZ() {
     graphe.NbrePoints = 0;
     NbrePointsSauves = 0;
     graphe.ListeRepere.clear();
+    AppelKalvento = false;
     // Nothing is left to save.
     dataSaved = true;
     Q_EMIT echantillonsRemplaces(0);

@@ -2,20 +2,19 @@
 
 #include "base/cp1252.h"
 #include "base/dialogues.h"
+#include "base/emplacement.h"
 #include "exchange/donnees.h"
 #include "instruments/appareil.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 // The whole file goes to a temporary one that replaces the old file only once complete:
-// a failure at any point leaves the previous file as it was.
+// a failure at any point leaves the previous file as it was. A symbolic link in its place is
+// refused, as for every file the program writes.
 bool EcritFichier(const QString& chemin, const QByteArray& octets) {
-    QSaveFile fichier(chemin);
-    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() &&
-           fichier.commit();
+    return ecritSansLien(chemin, octets);
 }
 
 QString MessageEcriture(const QString& chemin) {

@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition.h"
 #include "app/signaux.h"
+#include "base/emplacement.h"
 #include "base/fichierini.h"
 #include "base/horloge.h"
 #include "base/utilitaires.h"
@@ -12,6 +13,8 @@
 #include "settings/duree.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
@@ -38,10 +41,17 @@ QString PortsAbsents(const QString& nom) {
 
 // A file that can be written there, tried before the run rather than after it.
 bool Inscriptible(const QString& chemin) {
+    if (estLien(chemin)) return false;
     QSaveFile essai(chemin);
     const bool ouvert = essai.open(QIODevice::WriteOnly);
     essai.cancelWriting();
     return ouvert;
+}
+
+// "mesures.txt" is backed up in "mesures-secours.txt" while it is recorded.
+QString tableSecours(const QString& sortie) {
+    const QFileInfo f(sortie);
+    return f.dir().filePath(f.completeBaseName() + QStringLiteral("-secours.txt"));
 }
 
 QString LigneProgres(const TAcquisition& a, int i) {
@@ -124,6 +134,8 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     }
 
     TAcquisition acq;
+    // A backup table of its own, beside the output: a window running meanwhile keeps its own.
+    acq.NomFichierSauvegarde = tableSecours(sortie);
     moduleAppareils().LitBurette(acq.burette());
     const int modeDemande = TFichierIni(nomConfig).ReadInteger(QStringLiteral("Acquisition"),
                                                                QStringLiteral("Mode"), 0);
@@ -201,6 +213,8 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
         return vide;
     }
     if (!acq.EnregistreFichier(sortie)) return fichier;
+    // The output holds it all: its backup is of no more use.
+    if (!estLien(acq.NomFichierSauvegarde)) QFile::remove(acq.NomFichierSauvegarde);
     journal << QStringLiteral("%1 échantillons écrits dans %2\n").arg(n).arg(sortie);
     return fini;
 }

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
@@ -22,19 +21,6 @@ constexpr int AttenteMs = 800;
 const QByteArray Restaure = "RESTAURE";
 const QByteArray Argument = "ARGUMENT ";
 const char* const proprieteRecus = "telmiraRecus";
-
-// A folder fit for the channel: a real folder (no link) of this user that nobody else can
-// write, so that no one can put a socket or a lock there before us.
-bool dossierPrive(const QString& dossier) {
-    if (dossier.isEmpty()) return false;
-#ifdef Q_OS_UNIX
-    struct stat etat {};
-    if (::lstat(QFile::encodeName(dossier).constData(), &etat) != 0) return false;
-    return S_ISDIR(etat.st_mode) && etat.st_uid == ::geteuid() && (etat.st_mode & 022) == 0;
-#else
-    return QFileInfo(dossier).isDir();
-#endif
-}
 
 #ifdef Q_OS_UNIX
 // Held while this copy looks for a running one and sets up its channel. The system drops the
@@ -82,19 +68,6 @@ private:
 };
 #endif
 
-// Without a runtime folder: "telmira-<uid>" in the temporary folder, made for this user alone.
-QString dossierTemporaireUtilisateur() {
-#ifdef Q_OS_UNIX
-    const QString d =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("telmira-%1").arg(::geteuid()));
-    ::mkdir(QFile::encodeName(d).constData(), 0700);
-    return d;
-#else
-    const QString d = QDir(QDir::tempPath()).filePath(QStringLiteral("telmira"));
-    QDir().mkpath(d);
-    return d;
-#endif
-}
 } // namespace
 
 QString argumentTransmissible(const QString& argument) {
@@ -103,12 +76,8 @@ QString argumentTransmissible(const QString& argument) {
 }
 
 TInstanceUnique::TInstanceUnique(const QString& dossier, QObject* parent) : QObject(parent) {
-    QString d = dossier.isEmpty()
-                    ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                    : dossier;
-    if (!d.isEmpty()) QDir().mkpath(d);
-    if (!dossierPrive(d)) d = dossierTemporaireUtilisateur();
-    if (dossierPrive(d)) nom_ = QDir(d).filePath(QStringLiteral("KALSERIE"));
+    const QString d = dossierCanauxPrive(dossier);
+    if (!d.isEmpty()) nom_ = QDir(d).filePath(QStringLiteral("KALSERIE"));
 }
 
 TInstanceUnique::~TInstanceUnique() = default;
@@ -183,8 +152,15 @@ void TInstanceUnique::lit(TSocketLocal* client) {
         client->abort();
         client->deleteLater();
     }
-    // The window may open a box on these: the client is not touched afterwards.
-    if (restaure) Q_EMIT restaurationDemandee();
-    for (const QString& argument : std::as_const(argumentsLus))
-        Q_EMIT argumentRecu(argument);
+    // The window may open a box on these, whose event loop may delete the client: they are
+    // delivered once the socket's reading has returned.
+    if (!restaure && argumentsLus.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, restaure, argumentsLus] {
+            if (restaure) Q_EMIT restaurationDemandee();
+            for (const QString& argument : argumentsLus)
+                Q_EMIT argumentRecu(argument);
+        },
+        Qt::QueuedConnection);
 }

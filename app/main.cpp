@@ -65,8 +65,15 @@ int main(int argc, char* argv[]) {
         return Enregistre(arguments, journal);
     }
 
+    auto polices = PrechargeConfigurationPolices();
+    QApplication application(argc, argv);
+    nommeApplication();
+    // The toolkit has taken its own options ("-style fusion"...) out of argv: the file named
+    // is what follows them.
+    arguments = argumentsDe(argc, argv);
+
     // "--acquiert CONFIG.tm2": the window, that set-up, and the acquisition started.
-    const bool acquiert = premier == QLatin1String("--acquiert");
+    const bool acquiert = arguments.value(0) == QLatin1String("--acquiert");
     if (acquiert) {
         if (arguments.size() != 2) {
             QTextStream(stderr) << TexteAideLigneCommande();
@@ -74,10 +81,6 @@ int main(int argc, char* argv[]) {
         }
         arguments.removeFirst();
     }
-
-    auto polices = PrechargeConfigurationPolices();
-    QApplication application(argc, argv);
-    nommeApplication();
     TStyleProgramme::Installe();
     auto preparation = PrepareFenetre();
     // The icon's theme lookup waits until the window is on the screen.
@@ -134,6 +137,7 @@ int main(int argc, char* argv[]) {
         return !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
                !fenetre.acq().occupe();
     };
+    serveur.EnMesure = [&fenetre] { return fenetre.acq().EtatAcq == eaEnCours; };
     serveur.Demarre();
 
     // A signal asks the window to close; it may still keep the program when samples are unsaved.

@@ -1,9 +1,12 @@
 #include "base/canallocal.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -38,7 +41,38 @@ QDeadlineTimer echeance(int ms) {
 int restant(const QDeadlineTimer& fin) {
     return fin.isForever() ? -1 : int(std::max<qint64>(0, fin.remainingTime()));
 }
+// The peer of a connected socket is a process of this user.
+bool memeUtilisateur(int fd) {
+    ucred pair{};
+    socklen_t taille = sizeof pair;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &pair, &taille) == 0 &&
+           pair.uid == ::geteuid();
+}
+
+// Without a fit runtime folder: "telmira-<uid>" in the temporary folder, made for this user.
+QString dossierTemporaireUtilisateur() {
+    const QString d =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("telmira-%1").arg(::geteuid()));
+    ::mkdir(QFile::encodeName(d).constData(), 0700);
+    return d;
+}
 } // namespace
+
+bool dossierPrive(const QString& dossier) {
+    if (dossier.isEmpty()) return false;
+    struct stat etat {};
+    if (::lstat(QFile::encodeName(dossier).constData(), &etat) != 0) return false;
+    return S_ISDIR(etat.st_mode) && etat.st_uid == ::geteuid() && (etat.st_mode & 022) == 0;
+}
+
+QString dossierCanauxPrive(const QString& dossier) {
+    QString d = dossier.isEmpty()
+                    ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                    : dossier;
+    if (!d.isEmpty()) QDir().mkpath(d);
+    if (!dossierPrive(d)) d = dossierTemporaireUtilisateur();
+    return dossierPrive(d) ? d : QString();
+}
 
 TSocketLocal::TSocketLocal(QObject* parent) : QIODevice(parent) {}
 
@@ -63,6 +97,11 @@ void TSocketLocal::connectToServer(const QString& chemin) {
     while (r != 0 && errno == EINTR);
     if (r != 0) {
         setErrorString(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return;
+    }
+    if (!memeUtilisateur(fd)) {
+        setErrorString(QStringLiteral("Canal tenu par un autre utilisateur : ") + chemin);
         ::close(fd);
         return;
     }
@@ -159,7 +198,12 @@ void TSocketLocal::lisSysteme() {
         break;
     }
     suitLecture();
-    if (recu) Q_EMIT readyRead();
+    if (recu) {
+        // A receiver may delete this socket (in a box's event loop, say).
+        const QPointer<TSocketLocal> garde(this);
+        Q_EMIT readyRead();
+        if (!garde) return;
+    }
     if (fin && fd_ >= 0) ferme();
 }
 
@@ -280,6 +324,10 @@ void TServeurLocal::accepte() {
     bool nouvelle = false;
     while (fd_ >= 0) {
         const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (c >= 0 && !memeUtilisateur(c)) {
+            ::close(c);
+            continue;
+        }
         if (c >= 0) {
             auto* client = new TSocketLocal(this);
             client->adopte(c);

@@ -8,6 +8,14 @@
 
 class QSocketNotifier;
 
+// The folder of this user's local channels (the single-copy lock and channel, the command
+// channels): `dossier`, the user's runtime folder when empty, if it is a real folder of this
+// user that nobody else can write; else "telmira-<uid>" made for this user alone in the
+// temporary folder; empty when neither is fit (the program then opens no channel).
+[[nodiscard]] QString dossierCanauxPrive(const QString& dossier = {});
+// A real folder (no link) of this user that nobody else can write.
+[[nodiscard]] bool dossierPrive(const QString& dossier);
+
 // One end of a local channel: a Unix stream socket on the system's own calls. The single-copy
 // channel and the command channels need no more than this, and the network library it replaces
 // cost every start its loading. It follows the local socket of the toolkit: the same calls and
@@ -22,7 +30,8 @@ public:
     explicit TSocketLocal(QObject* parent = nullptr);
     ~TSocketLocal() override;
 
-    // A local connection is made or refused at once: waitForConnected only reports it.
+    // A local connection is made or refused at once: waitForConnected only reports it. A
+    // server run by another user is refused.
     void connectToServer(const QString& chemin);
     bool waitForConnected(int ms = 30000) const;
     // Closes once what is buffered is sent (at once when nothing is).
@@ -71,8 +80,9 @@ private:
     std::unique_ptr<QSocketNotifier> ecriture_;
 };
 
-// The listening end. The socket file can be used by this user alone; the connections
-// accepted are children of the server, as with the toolkit's local server.
+// The listening end. The socket file can be used by this user alone, and a connection from a
+// process of another user is closed at once; the connections accepted are children of the
+// server, as with the toolkit's local server.
 class TServeurLocal : public QObject {
     Q_OBJECT
 

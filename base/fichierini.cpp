@@ -1,10 +1,10 @@
 #include "base/fichierini.h"
 
 #include "base/cp1252.h"
+#include "base/emplacement.h"
 #include "base/utilitaires.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace {
@@ -105,16 +105,9 @@ QByteArray TFichierIni::enOctets() const {
 }
 
 bool TFichierIni::UpdateFile() const {
-    if (chemin_.isEmpty()) return false;
-    // Written beside and renamed over: the old file stays whole until the new one is.
-    QSaveFile fichier(chemin_);
-    if (!fichier.open(QIODevice::WriteOnly)) return false;
-    const QByteArray octets = enOctets();
-    if (fichier.write(octets) != octets.size()) {
-        fichier.cancelWriting();
-        return false;
-    }
-    return fichier.commit();
+    // Written beside and renamed over, never through a symbolic link: the old file stays whole
+    // until the new one is.
+    return ecritSansLien(chemin_, enOctets());
 }
 
 // Section names are read back without their surrounding blanks: they are looked up so too.

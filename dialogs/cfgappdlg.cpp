@@ -195,9 +195,15 @@ void TCfgAppDlg::PiloteBtnClick() {
 }
 
 void TCfgAppDlg::InitBtnClick() {
-    if (!Lie()) return;
-    Envoie(Appareil->ChaineInit);
+    if (!Appareil) return;
+    // Sent here, once: binding the port must not send it first.
+    const bool aFaire = Appareil->InitialisationAfaire;
     Appareil->InitialisationAfaire = false;
+    if (!Lie()) {
+        Appareil->InitialisationAfaire = aFaire;
+        return;
+    }
+    Envoie(Appareil->ChaineInit);
 }
 
 void TCfgAppDlg::FinBtnClick() {

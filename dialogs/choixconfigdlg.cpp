@@ -126,10 +126,12 @@ void TChoixConfigDlg::ListBoxAppareilClick() {
     DelBtn->setVisible(gestion_.module.listeAppareil.Count() > 1);
 }
 
-bool TChoixConfigDlg::Edite(Tappareil& appareil, const QString& nomAvant) {
+bool TChoixConfigDlg::Edite(Tappareil& appareil, const QString& nomAvant, bool nouveau) {
     ConfigDlg->AppareilCourant = &appareil;
     const bool confirme = ConfigDlg->exec() == QDialog::Accepted;
     ConfigDlg->AppareilCourant = nullptr;
+    // A new description abandoned is not kept: there is no name to announce.
+    if (nouveau && !confirme) return false;
     // A test commits the controls, even when the dialog is then abandoned.
     if (!refusNomAppareil(appareil.NomAppareil).isEmpty()) appareil.NomAppareil = nomAvant;
     const QString libre = gestion_.module.NomLibre(appareil);
@@ -156,7 +158,7 @@ void TChoixConfigDlg::ModifBtnClick() {
 void TChoixConfigDlg::CreerBtnClick() {
     auto nouveau = std::make_unique<Tappareil>();
     if (const Tappareil* modele = selection()) nouveau->Assign(*modele);
-    if (!Edite(*nouveau, nouveau->NomAppareil)) return;
+    if (!Edite(*nouveau, nouveau->NomAppareil, true)) return;
     TModuleAppareils& module = gestion_.module;
     module.listeAppareil.Add(std::move(nouveau));
     modif = true;

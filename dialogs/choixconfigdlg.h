@@ -72,7 +72,8 @@ protected:
 private:
     // Edits a description in TConfigDlg; true when confirmed. Whatever the outcome the
     // description keeps a name the device file can hold, and no other description's.
-    bool Edite(Tappareil& appareil, const QString& nomAvant);
+    // `nouveau`: a description not in the list yet, dropped when the dialog is abandoned.
+    bool Edite(Tappareil& appareil, const QString& nomAvant, bool nouveau = false);
 
     TGestionAppareils gestion_;
     TConfigDlg* ConfigDlg = nullptr;

@@ -34,6 +34,13 @@
 
 using namespace configdlg;
 
+namespace {
+// The stability threshold as the dialog shows it: empty when there is none.
+QString deriveEnTexte(const Tappareil& A) {
+    return !estNaN(A.Derive) && A.Derive > 1e-25 ? A.FormatApp(A.Derive) : QString();
+}
+} // namespace
+
 TConfigDlg::TConfigDlg(TVoiesSerie& voies, std::function<void(int)> aide, QWidget* parent)
     : QDialog(parent), voies_(voies), aide_(std::move(aide)) {
     setObjectName(QStringLiteral("ConfigDlg"));
@@ -91,13 +98,17 @@ void TConfigDlg::showEvent(QShowEvent* event) {
         voieSerieAffecte = false;
         simulationWTW = false;
         majEnCours_ = true;
-        // The first showing opens on the data format; later ones where the user left.
-        if (!dejaMontre_) Notebook->setCurrentIndex(pFormat);
+        // The first showing opens on the data format; later ones where the user left, but
+        // not on "Pilotage": viewing a description neither commits its controls nor binds its
+        // port, the user's going to that tab does.
+        if (!dejaMontre_)
+            Notebook->setCurrentIndex(pFormat);
+        else if (Notebook->currentIndex() == pPilotage)
+            Notebook->setCurrentIndex(pGrandeur);
         dejaMontre_ = true;
         ClearBtn->hide();
         majEnCours_ = false;
         FormActivate();
-        if (Notebook->currentIndex() == pPilotage) NotebookChange(pPilotage);
     }
     QDialog::showEvent(event);
 }
@@ -128,15 +139,24 @@ void TConfigDlg::FormActivate() {
     EditMin->setText(A.FormatApp(A.ValMini));
     EditMax->setText(A.FormatApp(A.ValMaxi));
     PrecisionSE->setValue(A.Precision);
-    const QString derive =
-        !estNaN(A.Derive) && A.Derive > 1e-25 ? A.FormatApp(A.Derive) : QString();
+    const QString derive = deriveEnTexte(A);
     DeriveEdit->setMaxLength(std::max<int>(8, int(derive.size())));
     DeriveEdit->setText(derive);
 
     SetRS232RG(Comports, A.ComNumber, voies_.NumeroCom);
+    // A port that is not there, or a speed the list does not hold, is shown unchosen and kept
+    // as it is, never replaced by the first port or the usual speed.
+    if (!PortsExistants().contains(int(A.ComNumber))) {
+        QButtonGroup* ports = Comports->findChild<QButtonGroup*>();
+        if (ports) {
+            ports->setExclusive(false);
+            for (QAbstractButton* b : ports->buttons())
+                b->setChecked(false);
+            ports->setExclusive(true);
+        }
+    }
     const auto vitesse = std::find(vitesses.begin(), vitesses.end(), A.Baud);
-    choisitRG(BaudsRG,
-              vitesse != vitesses.end() ? int(vitesse - vitesses.begin()) : indexVitesseDefaut);
+    choisitRG(BaudsRG, vitesse != vitesses.end() ? int(vitesse - vitesses.begin()) : -1);
     choisitRG(ParityRG, A.Parite);
     choisitRG(DatabitsRG, 8 - A.DataBits);
     choisitRG(StopbitsRG, A.StopBits - 1);
@@ -244,6 +264,10 @@ bool TConfigDlg::EcritControles() {
     saisieRefusee_ = false;
     if (!AppareilCourant) return false;
     Tappareil& A = *AppareilCourant;
+    // Numbers are shown rounded: one left as shown keeps its stored value.
+    const QString miniAffiche = A.FormatApp(A.ValMini);
+    const QString maxiAffiche = A.FormatApp(A.ValMaxi);
+    const QString deriveAffichee = deriveEnTexte(A);
     A.FormatFixe = indexRG(FixeRG) == 1;
     A.EnvoiDirect = indexRG(EnvoiDonneesRG) == 1;
     bool ok = false;
@@ -268,11 +292,11 @@ bool TConfigDlg::EcritControles() {
     A.LireNomUnite = LectureNomUniteCB->isChecked();
     A.FiltrageDepassement = DepassementCB->isChecked();
     A.lectureSTAB = lectureStabCB->isChecked();
-    A.Derive = LitNombre(DeriveEdit->text());
+    if (DeriveEdit->text() != deriveAffichee) A.Derive = LitNombre(DeriveEdit->text());
     A.SetCoeffUnite();
     A.SymboleGrandeur = EditSymbole->text();
-    A.ValMini = LitNombre(EditMin->text());
-    A.ValMaxi = LitNombre(EditMax->text());
+    if (EditMin->text() != miniAffiche) A.ValMini = LitNombre(EditMin->text());
+    if (EditMax->text() != maxiAffiche) A.ValMaxi = LitNombre(EditMax->text());
     A.Precision = PrecisionSE->value();
     A.SeparateurChiffre = quint8(SeparateurSE->value());
     A.NbreCarac = NbreCaracSE->value();

@@ -1,20 +1,20 @@
 #include "exchange/canalcommande.h"
 
+#include "base/canallocal.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 namespace canal {
 
 QString CheminCanal(const QString& service, const QString& topic, const QString& dossier) {
-    QString d = dossier.isEmpty()
-                    ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-                    : dossier;
-    if (d.isEmpty()) d = QDir::tempPath();
-    return QDir(d).filePath(service + QLatin1Char('.') + topic);
+    // The same private folder as the single-copy channel: never a name of a shared folder
+    // that another user could take first.
+    const QString d = dossierCanauxPrive(dossier);
+    return d.isEmpty() ? QString() : QDir(d).filePath(service + QLatin1Char('.') + topic);
 }
 
 QString ServiceProgramme() {

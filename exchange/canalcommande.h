@@ -5,10 +5,10 @@
 #include <optional>
 
 // The command channel between programs of the same user: a local socket named
-// "<service>.<topic>" in the user's runtime folder. Each request is one macro in Windows-1252
-// ended by a NUL byte; the server answers each one with a line ended by LF ("ok", or the text
-// of the error shown). A request whose first byte is SOH (0x01) names the item a client links
-// to ("\x01ServeurItem"); it carries no macro and is answered "ok".
+// "<service>.<topic>" in the user's private folder of channels. Each request is one macro in
+// Windows-1252 ended by a NUL byte; the server answers each one with a line ended by LF ("ok", or
+// the text of the error shown). A request whose first byte is SOH (0x01) names the item a client
+// links to ("\x01ServeurItem"); it carries no macro and is answered "ok".
 namespace canal {
 
 inline const QString TopicDDE = QStringLiteral("ServeurDDE");
@@ -18,7 +18,8 @@ inline const QString ReponseOk = QStringLiteral("ok");
 // A macro is one line naming a command and, at most, a path: anything longer is not one.
 inline constexpr qsizetype tailleMaxRequete = 64 * 1024;
 
-// The socket of a service's topic; `dossier` empty means the user's runtime folder.
+// The socket of a service's topic, in dossierCanauxPrive(dossier); empty when this user has
+// no private folder for it.
 QString CheminCanal(const QString& service, const QString& topic, const QString& dossier = {});
 // This program's service: its executable's file name up to the first ".".
 QString ServiceProgramme();

@@ -79,7 +79,7 @@ void TServeurCommandes::lit(TSocketLocal* client) {
         if (std::optional<QByteArray> requete = c.tampon.suivante()) {
             c.occupee = true;
             c.inactivite->stop();
-            file_.push_back({client, std::move(*requete)});
+            file_.push_back({client, std::move(*requete), c.boiteMontree});
             planifie();
             return;
         }
@@ -139,6 +139,20 @@ void TServeurCommandes::planifie() {
         Qt::QueuedConnection);
 }
 
+// During a run nothing is shown: the answer told the caller. Otherwise one box at a time, and
+// one per caller.
+void TServeurCommandes::montreBoites(const QList<TBoiteDifferee>& boites, bool& boiteMontree) {
+    if (boiteOuverte_ || boiteMontree || (EnMesure && EnMesure())) return;
+    boiteMontree = true;
+    boiteOuverte_ = true;
+    const TBoiteDifferee& b = boites.first();
+    if (b.erreur)
+        dialogues().erreur(b.texte);
+    else
+        dialogues().message(b.texte);
+    boiteOuverte_ = false;
+}
+
 void TServeurCommandes::traiteFile() {
     // A macro runs to its end before the next one is taken, even when it waits on events.
     while (!file_.empty() && !enCours_ && !appelEnAttente_) {
@@ -153,11 +167,9 @@ void TServeurCommandes::traiteFile() {
         enCours_ = false;
         repond(r.client, resultat.reponse);
         // The caller has its answer: the boxes may now wait for the user.
-        for (const TBoiteDifferee& b : resultat.boites) {
-            if (b.erreur)
-                dialogues().erreur(b.texte);
-            else
-                dialogues().message(b.texte);
+        if (!resultat.boites.isEmpty()) {
+            bool sansSuivi = false;
+            montreBoites(resultat.boites, r.boiteMontree ? *r.boiteMontree : sansSuivi);
         }
         if (r.client) {
             const auto trouve = connexions_.find(r.client);

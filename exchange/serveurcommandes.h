@@ -34,6 +34,9 @@ public:
 
     // Whether a macro may run now (false while a dialog is open); macros wait until it holds.
     std::function<bool()> PeutExecuter;
+    // Whether an acquisition runs: the errors of macros then only answer their caller, no box
+    // keeps the user (and a titration) waiting.
+    std::function<bool()> EnMesure;
     // To call when PeutExecuter may have become true (a dialog closed). The server also looks
     // again by itself every few tenths of a second while macros wait.
     void Reessaie();
@@ -50,10 +53,13 @@ private:
         std::unique_ptr<QTimer> inactivite;
         bool occupee = false; // one of its requests waits or runs
         bool refusee = false;
+        // One box per caller: a flood of bad requests costs the user one box.
+        std::shared_ptr<bool> boiteMontree = std::make_shared<bool>(false);
     };
     struct Requete {
         QPointer<TSocketLocal> client;
         QByteArray octets;
+        std::shared_ptr<bool> boiteMontree;
     };
 
     void accepte();
@@ -62,6 +68,7 @@ private:
     void repond(TSocketLocal* client, const QString& texte);
     void planifie();
     void traiteFile();
+    void montreBoites(const QList<TBoiteDifferee>& boites, bool& boiteMontree);
 
     TActionsMacro& actions_;
     QString nom_;
@@ -71,5 +78,6 @@ private:
     bool enCours_ = false;
     bool planifie_ = false;
     bool appelEnAttente_ = false; // "GETDATA" answered, its set-up not started yet
+    bool boiteOuverte_ = false;
     QTimer relance_;
 };

@@ -12,7 +12,12 @@ inline const QString TypeMimeConfig = QStringLiteral("application/x-telmira-conf
 // `majBases` holds, refreshes the desktop's caches with update-mime-database and
 // update-desktop-database when they exist, without waiting for them. Failures are ignored:
 // the program works without the association. True when an entry was written anew.
-bool EnregistreTypeFichier(const QString& dossierDonnees = {}, bool majBases = true);
+// When the system's entry exists (`dossierSysteme`, the "share/applications" folder beside the
+// executable's when empty) nothing is written, and the user's entries this program wrote
+// earlier (from a build tree, say) are removed, so that they do not hide the system's; true
+// then when one was removed.
+bool EnregistreTypeFichier(const QString& dossierDonnees = {}, bool majBases = true,
+                           const QString& dossierSysteme = {});
 
 // The Exec line of the desktop entry for the executable `exe`: quoted as desktop entries
 // require, followed by %f.

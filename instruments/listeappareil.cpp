@@ -1,5 +1,6 @@
 #include "instruments/listeappareil.h"
 
+#include "base/cp1252.h"
 #include "base/dialogues.h"
 #include "base/emplacement.h"
 #include "base/fichierini.h"
@@ -263,9 +264,11 @@ bool TModuleAppareils::SauveAppareils() const {
 }
 
 bool TModuleAppareils::SauveBurette(const Tappareil& reglages) const {
-    // A file holding the burette's section alone would list no description at the next start.
-    if (!QFileInfo::exists(nomFichierAppareil) && !SauveAppareils()) return false;
-    TFichierIni ini = fichierExistant();
+    if (estLien(nomFichierAppareil)) return false;
+    // A new device file starts from the descriptions as they were read (a file holding the
+    // burette's section alone would list none at the next start), never from the edits the
+    // user has not agreed to save.
+    TFichierIni ini = sourceAppareils();
     reglages.EcritIni(ini);
     return ecritSansLien(nomFichierAppareil, ini.enOctets());
 }
@@ -313,13 +316,18 @@ QString refusNomAppareil(const QString& nom) {
 
 namespace {
 // Sections compare without regard to case or surrounding blanks: so do the names.
+// The file holds names in Windows-1252: two that differ only in characters it cannot hold are
+// written the same.
 bool memeSection(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    const auto ecrit = [](const QString& nom) { return depuisCp1252(versCp1252(nom.trimmed())); };
+    return ecrit(a).compare(ecrit(b), Qt::CaseInsensitive) == 0;
 }
 } // namespace
 
 QString TModuleAppareils::NomLibre(const Tappareil& appareil) const {
+    // The index and the burette have sections of their own: no description takes them.
     const auto pris = [&](const QString& nom) {
+        if (memeSection(nom, sectionIndex) || memeSection(nom, sectionBurette)) return true;
         return std::any_of(listeAppareil.begin(), listeAppareil.end(), [&](const auto& a) {
             return a.get() != &appareil && memeSection(a->NomAppareil, nom);
         });

@@ -88,8 +88,9 @@ public:
     // The same from sourceAppareils().
     void LitBurette(Tappareil& burette) const;
     // Writes the burette's section (EcritIni of `reglages`) into the device file; a device
-    // file that does not exist yet is first written with the whole device list, so that it
-    // still lists the descriptions at the next start. False when the file could not be written.
+    // file that does not exist yet starts from the source the list was read from (the shared
+    // file or the catalogue), unsaved edits of the list left out, so that it still lists the
+    // descriptions at the next start. False when the file could not be written.
     [[nodiscard]] bool SauveBurette(const Tappareil& reglages) const;
     void ChargeAppareilsImport(const QString& nomFichier);
     // First description whose name equals nom exactly; nullptr when none.

@@ -209,6 +209,102 @@ private Q_SLOTS:
         installeModuleAppareils(std::move(ancien));
     }
 
+    // A 2-channel set-up, then a 1-channel one: the second slot is emptied, so that deleting
+    // its description and loading a set-up that names an unknown second instrument reaches
+    // nothing freed.
+    void voiesAuDelaDuNombre() {
+        QTemporaryDir dossier;
+        InstrumentSimule ligne(1, [](int, const QByteArray&) { return QByteArray("7.00\r"); });
+        auto module = std::make_unique<TModuleAppareils>(QString());
+        for (const char* nom : {"A", "B"}) {
+            auto a = appareilSurDemande(1, "A\r");
+            a->NomAppareil = QString::fromLatin1(nom);
+            module->listeAppareil.Add(std::move(a));
+        }
+        TModuleAppareils* m = module.get();
+        auto ancien = installeModuleAppareils(std::move(module));
+        const auto ecrit = [&](const char* nom, const QByteArray& voies) {
+            QFile f(dossier.filePath(QString::fromLatin1(nom)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Acquisition]\r\nMode=0\r\n" + voies);
+        };
+        ecrit("deux.tm2", "Nvoies=2\r\nNom0=A\r\nCOM0=1\r\nNom1=B\r\nCOM1=1\r\n");
+        ecrit("une.tm2", "Nvoies=1\r\nNom0=A\r\nCOM0=1\r\n");
+        ecrit("inconnu.tm2", "Nvoies=2\r\nNom0=A\r\nCOM0=1\r\nNom1=Z\r\nCOM1=1\r\n");
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        QVERIFY(f.LitConfig(dossier.filePath("deux.tm2")));
+        QCOMPARE(f.AppareilAcq[1]->NomAppareil, QStringLiteral("B"));
+        QVERIFY(f.LitConfig(dossier.filePath("une.tm2")));
+        QCOMPARE(f.AppareilAcq[1], nullptr);
+        m->listeAppareil.Delete(1);
+        QVERIFY(!f.LitConfig(dossier.filePath("inconnu.tm2")));
+        QCOMPARE(f.graphe.NbreVoies, 1);
+        QCOMPARE(f.AppareilAcq[1], nullptr);
+        QVERIFY(banc.dialogues_->vus.join(u'|').contains(QStringLiteral("appareil inconnu")));
+        installeModuleAppareils(std::move(ancien));
+    }
+
+    // Set-ups and data files are never written through a symbolic link, as the backup table;
+    // a name that only starts with a dot gets the extension added, not put in its place.
+    void ecritureSansLien() {
+        QTemporaryDir dossier;
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        QCOMPARE(f.NomFichierConfig(QStringLiteral("/x/.cache")), QStringLiteral("/x/.cache.tm2"));
+        QCOMPARE(f.NomFichierConfig(QStringLiteral("/x/a.txt")), QStringLiteral("/x/a.tm2"));
+        const QString cible = dossier.filePath(QStringLiteral("cible"));
+        QFile(cible).open(QIODevice::WriteOnly);
+        for (const char* nom : {"lien.tm2", "lien.txt"}) {
+            const QString lien = dossier.filePath(QString::fromLatin1(nom));
+            QVERIFY(QFile::link(cible, lien));
+            banc.dialogues_->vus.clear();
+            const bool ecrit = lien.endsWith(QLatin1String(".tm2")) ? f.SauveConfig(lien)
+                                                                    : f.EnregistreFichier(lien);
+            QVERIFY(!ecrit);
+            QCOMPARE(QFileInfo(cible).size(), 0);
+            QVERIFY(QFileInfo(lien).isSymLink());
+            QCOMPARE(banc.dialogues_->vus.size(), 1);
+        }
+    }
+
+    // A run the analysis program asked for (GETDATA) and then stopped, cleared or replaced by
+    // another set-up sends nothing, and neither does a later unrelated run.
+    void appelKalventoOublie() {
+        InstrumentSimule un(1, [](int k, const QByteArray&) { return nombre(k / 100.0) + "\r"; });
+        auto a = appareilSurDemande(1, "A\r");
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        int envois = 0;
+        f.EnvoieDonneesKalvento = [&envois] { ++envois; };
+        f.DureeMesure = 8;
+        f.DeltatMesure = 1;
+        banc.prepare({a.get()}, maTemps);
+        f.AppelKalvento = true;
+        f.RaZ();
+        QVERIFY(!f.AppelKalvento);
+        f.AppelKalvento = true;
+        f.InitAttente();
+        QVERIFY(!f.AppelKalvento);
+        QObject::disconnect(&f.Timer, nullptr, &f, nullptr);
+        f.AppelKalvento = true;
+        f.Acquerir();
+        QVERIFY(banc.attend([&] { return f.graphe.NbrePoints == 1; }));
+        for (int s = 1; s < 4; ++s)
+            QVERIFY(banc.tick(1000, [&] { return f.graphe.NbrePoints == s + 1; }));
+        f.Stop();
+        QCOMPARE(f.EtatAcq, eaTerminee);
+        QVERIFY(!f.AppelKalvento);
+        banc.dialogues_->reponses = {true};
+        QVERIFY(f.RaZ());
+        f.Acquerir();
+        QVERIFY(banc.attend([&] { return f.graphe.NbrePoints == 1; }));
+        for (int s = 1; f.EtatAcq == eaEnCours && s < 20; ++s)
+            QVERIFY(banc.tick(1000, [&] { return f.graphe.NbrePoints == s + 1; }));
+        QCOMPARE(f.EtatAcq, eaTerminee);
+        QCOMPARE(envois, 0);
+    }
+
     // δt changed during a run is planned from the last sample: no hole, and the store holds
     // the rest of the run.
     void deltatPendantLaMesure() {

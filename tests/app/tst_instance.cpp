@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,6 +64,32 @@ private Q_SLOTS:
         QCOMPARE(canal.permissions() &
                      (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
                  QFile::Permissions());
+    }
+
+    // The window opens a box on a handed-over file; in its event loop the second copy hangs up
+    // and its connection goes. The running copy goes on and takes the next hand-over.
+    void remiseAvecBoiteOuverte() {
+        QTemporaryDir dossier;
+        TInstanceUnique premiere(dossier.path());
+        QVERIFY(premiere.VerifieInstanceUnique({}));
+        QStringList recus;
+        connect(&premiere, &TInstanceUnique::argumentRecu, this, [&recus](const QString& a) {
+            recus << a;
+            QEventLoop boite;
+            QTimer::singleShot(300, &boite, &QEventLoop::quit);
+            boite.exec();
+        });
+        for (const QString& fichier :
+             {QStringLiteral("/tmp/a.tm2"), QStringLiteral("/tmp/b.tm2")}) {
+            TInstanceUnique seconde(dossier.path());
+            QVERIFY(!seconde.VerifieInstanceUnique({fichier}));
+        }
+        QTRY_COMPARE(recus.size(), 2);
+        QTest::qWait(400);
+        TInstanceUnique troisieme(dossier.path());
+        QVERIFY(!troisieme.VerifieInstanceUnique({QStringLiteral("/tmp/c.tm2")}));
+        QTRY_COMPARE(recus.size(), 3);
+        QCOMPARE(recus, QStringList({"/tmp/a.tm2", "/tmp/b.tm2", "/tmp/c.tm2"}));
     }
 
     void socketAbandonne() {
@@ -139,6 +167,31 @@ private Q_SLOTS:
         else
             qputenv("TMPDIR", tmpdir);
         if (!runtime.isEmpty()) qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
+    // The toolkit's own options before the file are not handed over in its place.
+    void optionsDuToolkitAvantLeFichier() {
+        QTemporaryDir maison;
+        QDir(maison.path()).mkpath("run");
+        QFile::setPermissions(maison.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TInstanceUnique premiere(maison.filePath("run"));
+        QVERIFY(premiere.VerifieInstanceUnique({}));
+        QSignalSpy argument(&premiere, &TInstanceUnique::argumentRecu);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", maison.path());
+        env.insert("XDG_RUNTIME_DIR", maison.filePath("run"));
+        env.insert("XDG_CONFIG_HOME", maison.filePath("config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess seconde;
+        seconde.setProcessEnvironment(env);
+        seconde.start(
+            QStringLiteral(TELMIRA_PROGRAMME),
+            {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("/tmp/essai.tm2")});
+        QVERIFY(seconde.waitForFinished(10000));
+        QCOMPARE(seconde.exitCode(), 0);
+        QTRY_COMPARE(argument.size(), 1);
+        QCOMPARE(argument.first().first().toString(), QStringLiteral("/tmp/essai.tm2"));
     }
 
     void programmeLanceDeuxFois() {

@@ -106,6 +106,9 @@ private Q_SLOTS:
             b.VolumeMin = 0.04;
             b.ecartStable = 0.002;
             b.ComNumber = 3;
+            // Edits of the list the user has not saved stay out of the new file.
+            module.listeAppareil.First()->NomAppareil = QStringLiteral("Renommé sans accord");
+            module.listeAppareil.Delete(1);
             QVERIFY(module.SauveBurette(b));
         }
         boites->vus.clear();
@@ -113,6 +116,7 @@ private Q_SLOTS:
         QVERIFY(module.ChargeAppareils());
         QVERIFY(boites->vus.isEmpty());
         QCOMPARE(module.listeAppareil.Count(), 97);
+        QVERIFY(!module.ChercheAppareil(QStringLiteral("Renommé sans accord")));
         TburetteRS232 relue;
         module.LitBurette(relue);
         QCOMPARE(relue.VolumeMin, 0.04);

@@ -174,13 +174,16 @@ private Q_SLOTS:
         QTest::newRow("pris à la casse près") << " ALPHA" << false << " ALPHA (pH)";
         QTest::newRow("pris avec symbole") << "Beta" << false << "Beta (2)";
         QTest::newRow("vide") << "  " << true << "  ";
-        QTest::newRow("index") << "index" << true << "index";
-        QTest::newRow("burette") << "BuretteTelmira " << true << "BuretteTelmira ";
+        // An imported description never takes the index's or the burette's section, nor that
+        // of a name the file's code page writes the same.
+        QTest::newRow("index") << "index" << true << "index (pH)";
+        QTest::newRow("burette") << "BuretteTelmira " << true << "BuretteTelmira  (pH)";
+        QTest::newRow("même nom en Windows-1252") << "Ω-mètre" << false << "Ω-mètre (pH)";
     }
     void nomsDeSection() {
         QFETCH(QString, nom);
         TModuleAppareils module(nouveauChemin());
-        for (const char* n : {"Alpha", "Beta", "Beta (pH)"}) {
+        for (const char* n : {"Alpha", "Beta", "Beta (pH)", "Σ-mètre"}) {
             auto a = std::make_unique<Tappareil>();
             a->NomAppareil = QString::fromUtf8(n);
             module.listeAppareil.Add(std::move(a));

@@ -15,10 +15,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -237,6 +241,30 @@ private Q_SLOTS:
                  0);
     }
 
+    // During a run an error only answers its caller; otherwise a caller sending junk gets one
+    // box, however many bad requests it sends.
+    void boitesBornees() {
+        bool enMesure = true;
+        serveur->EnMesure = [&enMesure] { return enMesure; };
+        QString recue;
+        QCOMPARE(envoie(QStringLiteral("LOAD(x)"), &recue), 1);
+        QCOMPARE(recue, QStringLiteral("Telmira/Quelvane Fonction inconnue : LOAD(x)"));
+        QVERIFY(boites->vus.isEmpty());
+        enMesure = false;
+        auto junk = connecte();
+        QByteArray octets;
+        for (int i = 0; i < 75; ++i)
+            octets += "junk" + QByteArray::number(i) + '\0';
+        junk->write(octets);
+        int lignes = 0;
+        QVERIFY(banc::attend([&] {
+            while (junk->canReadLine() && junk->readLine().size() > 1)
+                ++lignes;
+            return lignes == 75;
+        }));
+        QCOMPARE(boites->vus.size(), 1);
+    }
+
     void canal() {
         // Only this user can reach it, and a second server does not take it over.
         const QFileInfo info(serveur->nomCanal());
@@ -267,6 +295,63 @@ private Q_SLOTS:
                  2);
         flux.flush();
         QVERIFY(reponse.contains(QStringLiteral("Aucune copie de absent n'est lancée")));
+    }
+
+    // Without a fit runtime folder the command channel goes, like the single-copy channel, to
+    // a folder of this user alone, never to a name of the shared temporary folder that another
+    // user may have taken first; a server run by another user is not spoken to.
+    void canalPrive() {
+        QTemporaryDir temporaire;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temporaire.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+        // What makes the runtime folder unusable: its fallback name taken by a file.
+        QVERIFY(QFile(temporaire.filePath(QStringLiteral("runtime-") +
+                                          QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name)))
+                    .open(QIODevice::WriteOnly));
+        QLocalServer piege;
+        QVERIFY(piege.listen(temporaire.filePath(QStringLiteral("essai.ServeurDDE"))));
+        {
+            TServeurCommandes prive(actions, QString(), service);
+            QVERIFY(prive.Demarre());
+            QCOMPARE(QFileInfo(prive.nomCanal()).path(),
+                     temporaire.filePath(QStringLiteral("telmira-%1").arg(::geteuid())));
+            QString sortie;
+            QTextStream flux(&sortie);
+            QCOMPARE(EnvoieMacroCommande(QStringLiteral("FOCUS"), flux, QString(), service), 0);
+            QVERIFY(!piege.hasPendingConnections());
+        }
+        qputenv("TMPDIR", tmpdir);
+        if (tmpdir.isEmpty()) qunsetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+
+        if (::geteuid() != 0) QSKIP("another user's server needs root to be played");
+        QTemporaryDir commun;
+        QFile::setPermissions(commun.path(), QFile::Permissions(0x7777));
+        const QString chemin = commun.filePath(QStringLiteral("autre"));
+        const QByteArray nom = QFile::encodeName(chemin);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setuid(65534) != 0) ::_exit(1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            qstrncpy(a.sun_path, nom.constData(), sizeof a.sun_path);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(1);
+            ::chmod(a.sun_path, 0666);
+            ::listen(fd, 5);
+            ::pause();
+            ::_exit(0);
+        }
+        QTRY_VERIFY(QFileInfo::exists(chemin));
+        TSocketLocal client;
+        client.connectToServer(chemin);
+        const bool refuse = !client.waitForConnected(500);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        QVERIFY(refuse);
     }
 
     void extremitesDuCanal() {
@@ -324,6 +409,24 @@ private Q_SLOTS:
                  QStringLiteral("\"/a b/\\\\$x\\\\\"y\\\\`z\\\\\\\\w%%1/t\" %f"));
         // Written again only when something changed.
         QVERIFY(!EnregistreTypeFichier(racine, false));
+        // Once the system has its own entry, the copies this program wrote go; a user's own
+        // entry of the same name stays.
+        const QString systeme = dossier.filePath(QStringLiteral("systeme"));
+        QVERIFY(QDir().mkpath(systeme));
+        QVERIFY(
+            QFile(systeme + QStringLiteral("/tst_commandes.desktop")).open(QIODevice::WriteOnly));
+        QVERIFY(EnregistreTypeFichier(racine, false, systeme));
+        QVERIFY(!QFileInfo::exists(entree.fileName()));
+        QVERIFY(!QFileInfo::exists(racine + QStringLiteral("/mime/packages/tst_commandes.xml")));
+        {
+            QFile propre(entree.fileName());
+            QVERIFY(propre.open(QIODevice::WriteOnly));
+            propre.write("[Desktop Entry]\nName=La mienne\n");
+        }
+        QVERIFY(!EnregistreTypeFichier(racine, false, systeme));
+        QVERIFY(QFileInfo::exists(entree.fileName()));
+        QFile::remove(entree.fileName());
+        QVERIFY(EnregistreTypeFichier(racine, false));
 
         // The desktop's own tool reads the type.
         const QString outil =

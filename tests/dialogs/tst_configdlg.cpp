@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTest::newRow("conductance, 14400") << "CONDUCTANCE" << 14400 << ""
                                             << "Conductivité"
                                             << "conductivité"
-                                            << "conductivité" << 19200;
+                                            << "conductivité" << 14400;
         QTest::newRow("PH tapé") << "tension" << 4800 << "PH"
                                  << "Tension"
                                  << "tension"
@@ -62,7 +62,8 @@ private Q_SLOTS:
         d.show();
         QCOMPARE(d.Notebook->currentIndex(), int(TConfigDlg::pFormat));
         QTEST(d.nomGrandeurCombo->currentText(), "affiche");
-        QCOMPARE(texteChoisi(d.BaudsRG), QString::number(baud == 14400 ? 19200 : baud));
+        // A speed the list does not hold is shown unchosen, and kept.
+        QCOMPARE(texteChoisi(d.BaudsRG), baud == 14400 ? QString() : QString::number(baud));
         d.CancelBtn->click();
         QTEST(a.nomGrandeur, "apresAbandon");
         QCOMPARE(a.Baud, baud);
@@ -75,8 +76,8 @@ private Q_SLOTS:
         QVERIFY(!d.isVisible());
         QTEST(a.nomGrandeur, "apresOK");
         QTEST(int(a.Baud), "baudOK");
-        // A drift threshold of 9 characters is not cut by the 8 a user may type.
-        QCOMPARE(a.Derive, 0.0214286);
+        // A drift threshold shown rounded, and not typed, keeps its value.
+        QCOMPARE(a.Derive, 3.0 / 140);
     }
 
     void pasDuDelai_data() {
@@ -239,6 +240,46 @@ private Q_SLOTS:
         d.close();
         pointeCom(9, t.slave());
         QVERIFY(f.recoitDe(9, t));
+    }
+
+    // Showing a description again after leaving it on "Pilotage" opens elsewhere and changes
+    // nothing: no port bound, no control written back; a port that is not there stays.
+    void revueSansChangement() {
+        TerminalSimule t;
+        pointeCom(3, t.slave());
+        Fenetre f;
+        TConfigDlg d(*f.voies);
+        Tappareil a;
+        a.NomAppareil = "Essai";
+        a.ComNumber = 3;
+        a.Baud = 14400;
+        a.Precision = 2;
+        a.ValMaxi = 14.004;
+        a.Derive = 0.0123;
+        d.AppareilCourant = &a;
+        d.show();
+        d.Notebook->setCurrentIndex(TConfigDlg::pPilotage);
+        QVERIFY(d.voieSerieAffecte);
+        d.CancelBtn->click();
+        QVERIFY(!f.voies->voieSerieCin(3)->Open());
+        QCOMPARE(a.Baud, 14400);
+        QCOMPARE(a.ValMaxi, 14.004);
+        QCOMPARE(a.Derive, 0.0123);
+        a.VoieSerie = nullptr;
+        d.show();
+        QCOMPARE(d.Notebook->currentIndex(), int(TConfigDlg::pGrandeur));
+        QVERIFY(!d.voieSerieAffecte);
+        QVERIFY(!f.voies->voieSerieCin(3)->Open());
+        QCOMPARE(a.VoieSerie, nullptr);
+        d.CancelBtn->click();
+
+        a.ComNumber = 7;
+        d.show();
+        QCOMPARE(texteChoisi(d.Comports), QString());
+        d.OKBtn->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(a.ComNumber, quint16(7));
+        QCOMPARE(a.Baud, 14400);
     }
 
     // "&Test" commits the controls and shows the test window on the port; an instrument with an

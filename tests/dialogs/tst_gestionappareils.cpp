@@ -289,6 +289,39 @@ private Q_SLOTS:
         QCOMPARE(int(relu.ChercheAppareil("Alpha")->Delai), 900);
     }
 
+    // "Ajouter (manuel)" abandoned adds nothing and announces no renaming; "&Initialiser" of
+    // the channel dialog sends the initialisation text once, even when it is still to be sent.
+    void abandonEtInitialisation() {
+        Fenetre f;
+        TModuleAppareils module(nouveauChemin());
+        ajoute(module, "Alpha", "pH");
+        bool recente = true;
+        TChoixConfigDlg d(TGestionAppareils{module, *f.voies, recente, {}, {}, {}});
+        d.show();
+        dansModal<TConfigDlg>([](TConfigDlg& c) { c.CancelBtn->click(); });
+        d.CreerBtn->click();
+        QCOMPARE(module.listeAppareil.Count(), 1);
+        QVERIFY(dossier_.boites->vus.isEmpty());
+        d.close();
+
+        TerminalSimule t;
+        pointeCom(2, t.slave());
+        Tappareil D;
+        D.NomAppareil = "Init";
+        D.ComNumber = 2;
+        D.ChaineInit = "R\r";
+        D.InitialisationAfaire = true;
+        TCfgAppDlg dlg(*f.voies);
+        dlg.prepare(&D, 0, false);
+        dlg.show();
+        dlg.InitBtn->click();
+        QVERIFY(t.attendRecu(2));
+        laisse(200);
+        QCOMPARE(t.prend(), QByteArray("R\r"));
+        QVERIFY(!D.InitialisationAfaire);
+        dlg.reject();
+    }
+
     // The channel dialog: the instrument's fields, its release text, a port change confirmed
     // only when asked to, and the terminal, which gives the port back to the main window.
     void voieEtTerminal() {
