@@ -2,7 +2,10 @@
 // simulator on pseudo-terminals.
 #include "../commun/banc.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -80,13 +83,27 @@ private Q_SLOTS:
         simulateur_.waitForFinished(3000);
     }
 
-    // Three instruments for 20 s: one csv row per sample, the values those played.
+    // Three instruments for 20 s: one csv row per sample, the values those played. The
+    // recorder keeps a backup table of its own beside the output, never a window's.
     void vingtSecondes() {
         const QString csv = chemin(QStringLiteral("sortie.csv"));
+        const QStringList tablesFenetre = {
+            QFileInfo(programme).dir().filePath(QStringLiteral("telmira.txt")),
+            chemin(QStringLiteral("donnees/Telmira/telmira/telmira.txt"))};
+        const auto etat = [](const QString& f) {
+            const QFileInfo i(f);
+            return i.exists() ? i.lastModified().toMSecsSinceEpoch() : -1;
+        };
+        QList<qint64> avant;
+        for (const QString& t : tablesFenetre)
+            avant << etat(t);
         const Execution e =
             lance({"--enregistre", chemin("essai.tm2"), "--sortie", csv}, environnement());
         QVERIFY2(e.code == 0, qPrintable(e.journal));
         QVERIFY(e.journal.contains(QStringLiteral("échantillons écrits dans")));
+        for (int i = 0; i < tablesFenetre.size(); ++i)
+            QCOMPARE(etat(tablesFenetre[i]), avant[i]);
+        QVERIFY(!QFileInfo::exists(chemin(QStringLiteral("sortie-secours.txt"))));
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lignes = f.readAll().split('\n');
