@@ -75,8 +75,14 @@ namespace {
 const QString sectionIndex = QStringLiteral("Index");
 const QString sectionBurette = QStringLiteral("BuretteTelmira");
 
+// Section names are read back without their surrounding blanks, and compare without regard
+// to case: so are these.
 bool estSectionIndex(const QString& nom) {
-    return nom.compare(sectionIndex, Qt::CaseInsensitive) == 0;
+    return nom.trimmed().compare(sectionIndex, Qt::CaseInsensitive) == 0;
+}
+
+bool estSectionReservee(const QString& nom) {
+    return estSectionIndex(nom) || nom.trimmed().compare(sectionBurette, Qt::CaseInsensitive) == 0;
 }
 
 // Reads every description named in "Index", in file order.
@@ -84,9 +90,9 @@ void litDescriptions(const TFichierIni& ini, TlisteAppareil& liste, QStringList&
     // Every entry counts, even one whose number repeats an earlier one's.
     const auto entrees = ini.ReadSectionValues(sectionIndex);
     for (const auto& [cle, nom] : entrees) {
-        // A damaged index line names nothing; it is no description. Nor is the index itself:
-        // written back, its keys would mix with the index's entries and ruin the file.
-        if (nom.trimmed().isEmpty() || estSectionIndex(nom)) continue;
+        // A damaged index line names nothing; it is no description. Nor is the index itself,
+        // nor the burette: written back, a description's keys would mix with theirs.
+        if (nom.trimmed().isEmpty() || estSectionReservee(nom)) continue;
         auto appareil = std::make_unique<Tappareil>();
         appareil->LitIni(nom, ini);
         NormaliseGrandeur(*appareil);
@@ -224,8 +230,9 @@ void TModuleAppareils::EcritListe(TFichierIni& ini) const {
     ini.EraseSection(sectionIndex);
     int i = 0;
     for (const auto& appareil : listeAppareil) {
-        // A description renamed "Index" would write over the index: it cannot be kept.
-        if (estSectionIndex(appareil->NomAppareil)) continue;
+        // A description renamed "Index" or after the burette would write over that section:
+        // it cannot be kept.
+        if (estSectionReservee(appareil->NomAppareil)) continue;
         anciens.removeOne(appareil->NomAppareil);
         ini.WriteString(sectionIndex, QString::number(i++), appareil->NomAppareil);
         appareil->EcritIni(ini);
@@ -235,7 +242,7 @@ void TModuleAppareils::EcritListe(TFichierIni& ini) const {
         // case, or still present under another entry, keeps the section just written; the
         // index and the burette are never erased.
         const bool garde =
-            estSectionIndex(ancien) || ancien.compare(sectionBurette, Qt::CaseInsensitive) == 0 ||
+            estSectionReservee(ancien) ||
             std::any_of(listeAppareil.begin(), listeAppareil.end(), [&](const auto& a) {
                 return a->NomAppareil.compare(ancien, Qt::CaseInsensitive) == 0;
             });

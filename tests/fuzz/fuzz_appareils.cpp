@@ -12,9 +12,14 @@ namespace {
 int entreesNommees(const TFichierIni& ini) {
     int n = 0;
     const QString index = QStringLiteral("Index");
-    // Every entry counts, a repeated number too.
-    for (const auto& [cle, nom] : ini.ReadSectionValues(index))
-        if (!nom.trimmed().isEmpty() && nom.compare(index, Qt::CaseInsensitive) != 0) ++n;
+    // Every entry counts, a repeated number too; the index's and the burette's own sections
+    // (named with any case and blanks around) are no descriptions.
+    for (const auto& [cle, nom] : ini.ReadSectionValues(index)) {
+        const QString net = nom.trimmed();
+        if (!net.isEmpty() && net.compare(index, Qt::CaseInsensitive) != 0 &&
+            net.compare(QStringLiteral("BuretteTelmira"), Qt::CaseInsensitive) != 0)
+            ++n;
+    }
     return n;
 }
 
