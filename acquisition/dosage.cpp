@@ -9,6 +9,7 @@
 #include "instruments/listeappareil.h"
 
 #include <cmath>
+#include <vector>
 
 TburetteRS232& TAcquisition::burette() const {
     return *burette_;
@@ -16,12 +17,14 @@ TburetteRS232& TAcquisition::burette() const {
 
 TMagasinDosage TAcquisition::magasin() {
     return {std::span<const double>(graphe.mondeY[0].valeur),
-            std::span<const double>(graphe.mondeX.valeur), [this] { return graphe.NbrePoints; },
+            std::span<const double>(graphe.mondeX.valeur),
+            [this] { return graphe.NbrePoints; },
             [this] { EnregistrePoint(); },
             [this] {
                 for (int v = 0; v < graphe.NbreVoies; ++v)
                     if (AppareilAcq[v]) AppareilAcq[v]->ResetStabilite();
-            }};
+            },
+            [this] { return EtatAcq != eaEnCours; }};
 }
 
 bool TAcquisition::PrepareBurette() {
@@ -30,10 +33,11 @@ bool TAcquisition::PrepareBurette() {
     // The stability thresholds of the titration follow channel 0's range.
     if (graphe.NbreVoies > 0) AbaisseSeuils(b, graphe.mondeY[0].mini, graphe.mondeY[0].maxi);
     QString erreur;
-    const bool pret = LieBurette(b, *voiesSerie, LitTraceActif(), erreur);
-    if (!pret) dialogues().erreur(erreur);
+    std::vector<int> portsVoies;
     for (int v = 0; v < graphe.NbreVoies; ++v)
-        if (AppareilAcq[v]) AppareilAcq[v]->Derive = b.ecartStable;
+        if (AppareilAcq[v]) portsVoies.push_back(AppareilAcq[v]->ComNumber);
+    const bool pret = LieBurette(b, *voiesSerie, LitTraceActif(), portsVoies, erreur);
+    if (!pret) dialogues().erreur(erreur);
     // The burette tells its capacity once identified: the volume axis runs to it.
     if (pret && b.ValMaxi > 0 && graphe.mondeX.maxi != b.ValMaxi) {
         graphe.mondeX.maxi = b.ValMaxi;

@@ -106,6 +106,8 @@ private Q_SLOTS:
             b.VolumeMin = 0.04;
             b.ecartStable = 0.002;
             b.ComNumber = 3;
+            // A symbol the code page lacks is written by name and must come back as it was.
+            b.SymboleGrandeur = QStringLiteral("Vₐ");
             QVERIFY(module.SauveBurette(b));
         }
         boites->vus.clear();
@@ -119,6 +121,7 @@ private Q_SLOTS:
         QCOMPARE(relue.ecartStable, 0.002);
         QCOMPARE(relue.ComNumber, quint16(3));
         QCOMPARE(relue.Baud, 4800);
+        QCOMPARE(relue.SymboleGrandeur, QStringLiteral("Vₐ"));
 
         TModuleAppareils ailleurs(dossier.filePath(QStringLiteral("absent/app.INI")));
         QVERIFY(ailleurs.ChargeAppareils());
