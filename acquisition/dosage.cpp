@@ -7,6 +7,7 @@
 #include "burette/dosage.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
+#include "serial/voiesserie.h"
 
 #include <cmath>
 #include <vector>
@@ -33,9 +34,11 @@ bool TAcquisition::PrepareBurette() {
     // The stability thresholds of the titration follow channel 0's range.
     if (graphe.NbreVoies > 0) AbaisseSeuils(b, graphe.mondeY[0].mini, graphe.mondeY[0].maxi);
     QString erreur;
+    // The ports the channels hold; the built-in printout's channels hold none.
     std::vector<int> portsVoies;
     for (int v = 0; v < graphe.NbreVoies; ++v)
-        if (AppareilAcq[v]) portsVoies.push_back(AppareilAcq[v]->ComNumber);
+        if (AppareilAcq[v] && !TVoiesSerie::estWTW3310(AppareilAcq[v]->NomAppareil))
+            portsVoies.push_back(AppareilAcq[v]->ComNumber);
     const bool pret = LieBurette(b, *voiesSerie, LitTraceActif(), portsVoies, erreur);
     if (!pret) dialogues().erreur(erreur);
     // The burette tells its capacity once identified: the volume axis runs to it.
