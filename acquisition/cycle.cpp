@@ -5,6 +5,7 @@
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "instruments/appareil.h"
+#include "instruments/stabilite.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>
@@ -503,7 +504,12 @@ bool TAcquisition::AfficheStabilite() {
     for (int v = 0; v < graphe.NbreVoies; ++v) {
         const Tappareil* A = AppareilAcq[v];
         if (!A) continue;
-        const bool s = A->isStable();
+        // A titration judges every channel by its own threshold, read afresh at each cycle so
+        // that a change in the burette's settings counts at the next decision; the
+        // descriptions' Derive stays as the user set it.
+        const bool s = ModeAcq == maBuretteTelmira
+                           ? A->isStable(statStabilite(), burette().ecartStable)
+                           : A->isStable();
         tous = tous && s;
         if (s == stable_[std::size_t(v)]) continue;
         stable_[std::size_t(v)] = s;

@@ -7,8 +7,10 @@
 #include "burette/dosage.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
+#include "serial/voiesserie.h"
 
 #include <cmath>
+#include <vector>
 
 TburetteRS232& TAcquisition::burette() const {
     return *burette_;
@@ -16,12 +18,14 @@ TburetteRS232& TAcquisition::burette() const {
 
 TMagasinDosage TAcquisition::magasin() {
     return {std::span<const double>(graphe.mondeY[0].valeur),
-            std::span<const double>(graphe.mondeX.valeur), [this] { return graphe.NbrePoints; },
+            std::span<const double>(graphe.mondeX.valeur),
+            [this] { return graphe.NbrePoints; },
             [this] { EnregistrePoint(); },
             [this] {
                 for (int v = 0; v < graphe.NbreVoies; ++v)
                     if (AppareilAcq[v]) AppareilAcq[v]->ResetStabilite();
-            }};
+            },
+            [this] { return EtatAcq != eaEnCours; }};
 }
 
 bool TAcquisition::PrepareBurette() {
@@ -30,10 +34,13 @@ bool TAcquisition::PrepareBurette() {
     // The stability thresholds of the titration follow channel 0's range.
     if (graphe.NbreVoies > 0) AbaisseSeuils(b, graphe.mondeY[0].mini, graphe.mondeY[0].maxi);
     QString erreur;
-    const bool pret = LieBurette(b, *voiesSerie, LitTraceActif(), erreur);
-    if (!pret) dialogues().erreur(erreur);
+    // The ports the channels hold; the built-in printout's channels hold none.
+    std::vector<int> portsVoies;
     for (int v = 0; v < graphe.NbreVoies; ++v)
-        if (AppareilAcq[v]) AppareilAcq[v]->Derive = b.ecartStable;
+        if (AppareilAcq[v] && !TVoiesSerie::estWTW3310(AppareilAcq[v]->NomAppareil))
+            portsVoies.push_back(AppareilAcq[v]->ComNumber);
+    const bool pret = LieBurette(b, *voiesSerie, LitTraceActif(), portsVoies, erreur);
+    if (!pret) dialogues().erreur(erreur);
     // The burette tells its capacity once identified: the volume axis runs to it.
     if (pret && b.ValMaxi > 0 && graphe.mondeX.maxi != b.ValMaxi) {
         graphe.mondeX.maxi = b.ValMaxi;

@@ -50,7 +50,8 @@ double AjoutCubique(std::span<const double> x, std::span<const double> V, int n,
     // Power sums S0..S6 and moments T0..T3, in extended precision, in sample order.
     std::array<long double, 7> S{};
     std::array<long double, 4> T{};
-    for (int j = std::max(0, n - tailleFenetre); j < n; ++j) {
+    const int debut = std::max(0, n - tailleFenetre);
+    for (int j = debut; j < n; ++j) {
         long double puissance = 1;
         for (int m = 0; m < 7; ++m) {
             S[m] += puissance;
@@ -66,7 +67,10 @@ double AjoutCubique(std::span<const double> x, std::span<const double> V, int n,
     }
     try {
         const std::array<double, 4> c = ResoutSysteme(normales);
-        const double h = ecartSensible;
+        // The next value lies ahead of the last reading in the direction channel 0 took over the
+        // window as titrant was added: below it when the curve falls (a base titrated by an
+        // acid, a falling potential).
+        const double h = x[n - 1] < x[debut] ? -ecartSensible : ecartSensible;
         const double u = x[n - 1] + h;
         const double pente = c[1] + 2 * c[2] * u + 3 * c[3] * u * u;
         const double courbure = 2 * c[2] + 6 * c[3] * u;

@@ -24,7 +24,9 @@ using TSysteme4 = std::array<std::array<long double, 5>, 4>;
 
 // The next addition of titrant, in mL, chosen so that channel 0 moves by about `ecartSensible`:
 // a cubic V(x) is fitted by least squares to the last 8 samples (the 7 there are when there are
-// 7), and the addition is the smaller of |V'(u)·h| and |4·V''(u)·h²| with h = ecartSensible and
-// u = x[n-1] + h. NaN below 7 samples or when the fit fails.
+// 7), and the addition is the smaller of |V'(u)·h| and |4·V''(u)·h²| with u = x[n-1] + h, where
+// h = ecartSensible takes the sign of the curve's slope, the way channel 0 went over the window
+// (x[n-1] against the window's first sample): a falling curve gives the same additions as the
+// same curve rising. NaN below 7 samples or when the fit fails.
 [[nodiscard]] double AjoutCubique(std::span<const double> x, std::span<const double> V, int n,
                                   double ecartSensible);

@@ -4,6 +4,7 @@
 #include "base/horloge.h"
 #include "base/utilitaires.h"
 #include "burette/ajustement.h"
+#include "instruments/notation.h"
 #include "serial/apdcomport.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,9 @@ void TburetteRS232::LitIni(const QString& Anom, const TFichierIni& Ini) {
     VolumeMin = std::clamp(flottant("dVMin", 0.01), 0.01, 0.1);
     OrdonneMinMax(VolumeMin, VolumeMax);
     DeltatMax = std::clamp(Ini.ReadInteger(s, QStringLiteral("dtMax"), 5), 5, 60);
-    SymboleGrandeur = Ini.ReadString(s, QStringLiteral("Symbole"), QStringLiteral("v"));
+    // Encoded on writing like every description's symbol (Tappareil::EcritIni): decoded alike.
+    SymboleGrandeur =
+        TexteDepuisFichier(Ini.ReadString(s, QStringLiteral("Symbole"), QStringLiteral("v")));
     ecartSensible = flottant("sensibilite", 0.01);
     ecartStable = flottant("stabilite", 0.01);
 
@@ -211,6 +214,7 @@ bool TburetteRS232::initBurette() {
         identification = echange("RH", 4);
     }
     if (!identification.contains('T')) {
+        identification.clear();
         erreurInit = QStringLiteral("Burette Schott Titronic non trouvée");
         return false;
     }
@@ -235,6 +239,7 @@ bool TburetteRS232::initBurette() {
     acquitte(echange("MO2", 6));
     volumeVerse = 0;
     if (enPanne()) {
+        identification.clear();
         erreurInit = erreurBurette;
         return false;
     }
@@ -306,6 +311,7 @@ bool TburetteRS232::verse(double v) {
     if (busy || enPanne()) return false;
     const Sequence sequence(*this);
     v = volumeArrondi(v);
+    dernierAjout = v;
     const QByteArray reponse = echange("DA" + FormatNombreFixe(4, 2, v), 6);
     const bool acquittee = acquitte(reponse);
     if (reponse.isEmpty() && !enPanne()) {

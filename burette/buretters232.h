@@ -90,6 +90,10 @@ public:
     bool modeIncrement = false;
     double incrementVolume = 0;
     QString erreurBurette;
+    // The last addition asked for, in mL, as sent (after rounding).
+    double dernierAjout = 0;
+    // That addition has already been asked for a second time.
+    bool ajoutRelance = false;
 
 Q_SIGNALS:
     // During a delivery, about ten times a second: the volume delivered so far (estimated at

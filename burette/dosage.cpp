@@ -2,8 +2,10 @@
 
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "serial/tableports.h"
 #include "serial/voiesserie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +45,7 @@ TResultatDosage DebutDosage(TburetteRS232& burette, const TMagasinDosage& magasi
     if (burette.busy) return rdAttente;
     if (!burette.reset()) return rdPanne;
     magasin.EnregistrePoint();
+    burette.ajoutRelance = false;
     burette.verse(burette.VolumeMin);
     return burette.enPanne() ? rdPanne : rdPoint;
 }
@@ -54,11 +57,24 @@ TResultatDosage EtapeDosage(TburetteRS232& burette, const TMagasinDosage& magasi
     const int n = magasin.NbrePoints();
     const double dernier =
         n > 0 ? magasin.V[std::size_t(n - 1)] : -std::numeric_limits<double>::infinity();
-    if (!NouveauPointDosage(v, dernier, burette.VolumeMin)) return rdAttente;
+    if (!NouveauPointDosage(v, dernier, burette.VolumeMin)) {
+        // A volume read that has not grown long after the addition: the burette did not deliver
+        // it. Waiting longer would stall the titration for ever.
+        if (estNaN(v) || !burette.delaiMaxEcoule()) return rdAttente;
+        if (burette.ajoutRelance) {
+            burette.erreurBurette = QStringLiteral("La burette n'a pas versé l'ajout de %1 mL")
+                                        .arg(FormatCourt(burette.dernierAjout));
+            return rdPanne;
+        }
+        burette.ajoutRelance = true;
+        burette.verse(burette.dernierAjout);
+        return burette.enPanne() ? rdPanne : rdAttente;
+    }
     burette.ValeurCourante = v;
     magasin.EnregistrePoint();
-    // Nothing more is added once the burette is nearly empty.
-    if (DosageTermine(burette, v)) return rdTermine;
+    // Nothing more is added once the burette is nearly empty, nor once the recording has ended.
+    if (DosageTermine(burette, v) || (magasin.Termine && magasin.Termine())) return rdTermine;
+    burette.ajoutRelance = false;
     burette.verse(AjoutSuivant(burette, magasin.x, magasin.V, magasin.NbrePoints()));
     if (burette.enPanne()) return rdPanne;
     magasin.ResetStabilites();
@@ -72,10 +88,27 @@ TResultatDosage SuiviDosage(TburetteRS232& burette) {
     return burette.enPanne() ? rdPanne : rdAttente;
 }
 
-bool LieBurette(TburetteRS232& burette, TVoiesSerie& voies, bool traceActive, QString& erreur) {
+bool LieBurette(TburetteRS232& burette, TVoiesSerie& voies, bool traceActive,
+                std::span<const int> portsVoies, QString& erreur) {
     erreur.clear();
-    const bool ouverte = burette.VoieSerie && burette.VoieSerie->Open();
+    const int com = burette.ComNumber;
+    // The burette keeps its own port: a missing one (an adapter unplugged or renumbered) is not
+    // replaced by another, which may be an instrument's, and an instrument's port is never
+    // taken over, its settings changed and its handler removed.
+    if (!PortExiste(com) ||
+        std::find(portsVoies.begin(), portsVoies.end(), com) != portsVoies.end()) {
+        burette.VoieSerieOK = false;
+        burette.VoieSerie = nullptr;
+        burette.identification.clear();
+        erreur = QStringLiteral("Problème voie série Burette");
+        return false;
+    }
+    // Bound to another port than its own (changed in the mode dialog without a test), or to a
+    // closed one: bound afresh and identified again.
+    const bool ouverte = burette.VoieSerie && burette.VoieSerie == voies.voieSerieCin(com) &&
+                         burette.VoieSerie->Open();
     if (!ouverte) {
+        burette.identification.clear();
         // The burette is a real device even while a channel plays the built-in printout: the
         // replay's state is left as the channels set it.
         const bool simulation = voies.simulationWTW;
@@ -84,7 +117,8 @@ bool LieBurette(TburetteRS232& burette, TVoiesSerie& voies, bool traceActive, QS
         burette.VoieSerieOK = voies.setVoieSerieApp(burette, traceActive);
         voies.simulationWTW = simulation;
         if (rejeu) voies.TimerWTW1.start();
-        if (!burette.VoieSerieOK || !burette.VoieSerie) {
+        if (!burette.VoieSerieOK || !burette.VoieSerie || burette.ComNumber != com) {
+            burette.VoieSerieOK = false;
             erreur = QStringLiteral("Problème voie série Burette");
             return false;
         }

@@ -46,6 +46,8 @@ struct TMagasinDosage {
     std::function<void()> EnregistrePoint;
     // Starts the stability test of every channel afresh.
     std::function<void()> ResetStabilites;
+    // The recording has ended while a sample was recorded (a full store): nothing more is added.
+    std::function<bool()> Termine;
 };
 
 // The three calls below return rdAttente at once, doing nothing, when called while the burette
@@ -62,15 +64,19 @@ enum TResultatDosage {
 [[nodiscard]] TResultatDosage DebutDosage(TburetteRS232& burette, const TMagasinDosage& magasin);
 // One titration step: read the volume; when it is a new sample, record it, then (unless the
 // titration has ended) deliver the next addition, restart the stability tests and read the
-// volume again.
+// volume again. An addition the burette has not delivered once DeltatMax has passed (refused, or
+// lost on the line) is asked for once more; when that one is not delivered either, rdPanne with
+// erreurBurette set.
 [[nodiscard]] TResultatDosage EtapeDosage(TburetteRS232& burette, const TMagasinDosage& magasin);
 
 // A cycle without a step: the display follows the burette (ValeurCourante := volume()); rdPanne
 // when the burette has stopped answering, rdAttente otherwise.
 [[nodiscard]] TResultatDosage SuiviDosage(TburetteRS232& burette);
 
-// The port side of the burette mode's preparation: binds the burette to its port when it is not
-// open (detaching the port's data-available handler, the driver reads it itself) and identifies
-// it when that was not done yet. False with the French text to show in `erreur`.
+// The port side of the burette mode's preparation: binds the burette to its own port ComNumber
+// when it is not bound there and open (detaching the port's data-available handler, the driver
+// reads it itself) and identifies it when that was not done yet. A missing port, or one of the
+// channels' ports (`portsVoies`), is refused: the burette is then unbound and unidentified.
+// False with the French text to show in `erreur`.
 [[nodiscard]] bool LieBurette(TburetteRS232& burette, TVoiesSerie& voies, bool traceActive,
-                              QString& erreur);
+                              std::span<const int> portsVoies, QString& erreur);

@@ -45,6 +45,8 @@ public:
     // Uses the program-wide statistics object (statStabilite()).
     [[nodiscard]] bool isStable() const;
     [[nodiscard]] bool isStable(TStatistiqueDeuxVar& stat) const;
+    // The same test against another threshold than Derive (the titration's own).
+    [[nodiscard]] bool isStable(TStatistiqueDeuxVar& stat, double seuil) const;
     void ResetStabilite() { nbreRouleau = 0; }
     // Adds a decoded value to the stability window, dropping the oldest beyond six.
     void AjouteValeurRouleau(double V);

@@ -59,6 +59,10 @@ bool Tappareil::isStable() const {
 }
 
 bool Tappareil::isStable(TStatistiqueDeuxVar& stat) const {
+    return isStable(stat, Derive);
+}
+
+bool Tappareil::isStable(TStatistiqueDeuxVar& stat, double seuil) const {
     if (lectureSTAB) return reponseStab == QLatin1String("SRAB");
     if (std::isnan(ValeurCourante) || nbreRouleau < tailleRouleau) return false;
     // A window that holds a reading with no value cannot be judged steady.
@@ -66,5 +70,5 @@ bool Tappareil::isStable(TStatistiqueDeuxVar& stat) const {
         if (!std::isfinite(valeurRouleau[i])) return false;
     stat.Init(indiceRouleau, valeurRouleau, tailleRouleau);
     // An undecided comparison (threshold NaN) counts as stable.
-    return !(Derive <= 6 * std::fabs(stat.penteY));
+    return !(seuil <= 6 * std::fabs(stat.penteY));
 }

@@ -2,9 +2,11 @@
 # Demonstration without instruments: the simulator plays a pH meter (polled), a conductimeter
 # (sending on its own) and a thermometer (polled) on pseudo-terminals taken for COM1..COM3 for
 # this run only, and the program starts with resources/demo.tm2 loaded, ready to acquire.
-# --dosage [hcl|acetique]: a titration instead: a Titronic burette on COM1 delivers 0.1 mol/L
-# sodium hydroxide into 20 mL of 0.1 mol/L hydrochloric (default) or acetic acid, whose pH a
-# CONSORT C3010 reads on COM2 (electrode time constant 3 s); the program starts with
+# --dosage [hcl|acetique|soude|ammoniac]: a titration instead: a Titronic burette on COM1
+# delivers 0.1 mol/L sodium hydroxide into 20 mL of 0.1 mol/L hydrochloric (default) or acetic
+# acid, or 0.1 mol/L hydrochloric acid into 20 mL of 0.1 mol/L sodium hydroxide or ammonia (a
+# falling curve), whose pH a CONSORT C3010 reads on COM2 (electrode time constant 3 s); the
+# program starts with
 # resources/dosage.tm2 (burette mode).
 # Extra arguments go to the program.
 #   DEMO_SANS_CONSTRUCTION=1  uses the build already in $DEMO_BUILD (default build/)
@@ -17,7 +19,7 @@ if [ "${1:-}" = "--dosage" ]; then
     shift
     dosage=hcl
     case "${1:-}" in
-        hcl | acetique) dosage="$1"; shift ;;
+        hcl | acetique | soude | ammoniac) dosage="$1"; shift ;;
     esac
 fi
 

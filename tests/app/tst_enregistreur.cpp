@@ -165,6 +165,23 @@ private Q_SLOTS:
                  qPrintable(e.journal));
         QVERIFY(!QFile::exists(chemin("y.csv")));
     }
+
+    // A titration whose burette is absent is said to be and refused, not run as a time base.
+    void buretteAbsente() {
+        const QString tm2 = chemin(QStringLiteral("dosage.tm2"));
+        QFile::remove(tm2);
+        QVERIFY(
+            QFile::copy(QFileInfo(QStringLiteral(TELMIRA_DEMO)).dir().filePath("dosage.tm2"), tm2));
+        QProcessEnvironment env = environnement();
+        env.insert(QStringLiteral("TELMIRA_COM1"), QStringLiteral("/nonexistent/ttyUSB0"));
+        const Execution e = lance({"--enregistre", tm2, "--sortie", chemin("z.csv")}, env);
+        QCOMPARE(e.code, 5);
+        QVERIFY2(e.journal.contains(
+                     QStringLiteral("Burette absente ou muette sur COM1 (/nonexistent/ttyUSB0)")),
+                 qPrintable(e.journal));
+        QVERIFY2(!e.journal.contains(QStringLiteral("Enregistrement de")), qPrintable(e.journal));
+        QVERIFY(!QFile::exists(chemin("z.csv")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstEnregistreur)

@@ -2,7 +2,9 @@
 // preparation, volume read-back, additions and their rounding, and a burette that goes silent.
 #include "bancburette.h"
 #include "burette/dosage.h"
+#include "serial/voiesserie.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -104,7 +106,7 @@ private Q_SLOTS:
         bool verseImbrique = true;
         int points = 0;
         const double volumes[1] = {0};
-        const TMagasinDosage magasin{{}, volumes, [] { return 1; }, [&] { ++points; }, [] {}};
+        const TMagasinDosage magasin{{}, volumes, [] { return 1; }, [&] { ++points; }, [] {}, {}};
         TResultatDosage etape = rdPoint;
         QTimer::singleShot(30, [&] {
             imbrique = banc.burette.lit("RH", 4);
@@ -227,6 +229,63 @@ private Q_SLOTS:
         QVERIFY(l.count("01RS") >= 2);
         QCOMPARE(l.first(), QByteArray("01BF"));
         QCOMPARE(l.at(l.size() - 2), QByteArray("01BN"));
+    }
+
+    // The burette keeps its own port. A missing one is refused without touching a channel's
+    // (a pH meter whose answers hold a "T", as a burette's do), and so is a channel's port; a
+    // port chosen again without a test is bound and identified; an identification that failed
+    // leaves the burette unidentified.
+    void lieBurette() {
+        QElapsedTimer chrono;
+        chrono.start();
+        BuretteSimulee premiere({}), seconde({});
+        TerminalSimule lignePH, ligne2, ligne4, ligne5;
+        lignePH.setRepondeur([](const QByteArray&) { return QByteArray("TEMP 25.0 pH 7.01\r\n"); });
+        ligne2.setRepondeur(
+            [&](const QByteArray& r) { return premiere.recoit(r, chrono.elapsed() / 1E3); });
+        ligne4.setRepondeur(
+            [&](const QByteArray& r) { return seconde.recoit(r, chrono.elapsed() / 1E3); });
+        ligne5.setRepondeur([](const QByteArray&) { return QByteArray("HELLO\r\n"); });
+        banc::aucunPort();
+        banc::pointeCom(1, lignePH.slave());
+        banc::pointeCom(2, ligne2.slave());
+        banc::pointeCom(4, ligne4.slave());
+        banc::pointeCom(5, ligne5.slave());
+        TVoiesSerie voies([](TApdComPort*, quint16) {});
+        Tappareil ph;
+        ph.ComNumber = 1;
+        ph.Baud = 9600;
+        ph.DataBits = 8;
+        QVERIFY(voies.setVoieSerieApp(ph, false));
+        const int portsVoies[] = {1};
+        TburetteRS232 b;
+        QString erreur;
+        for (const int com : {3, 1}) {
+            b.ComNumber = quint16(com);
+            QVERIFY(!LieBurette(b, voies, false, portsVoies, erreur));
+            QCOMPARE(erreur, QStringLiteral("Problème voie série Burette"));
+            QCOMPARE(b.ComNumber, quint16(com));
+            QVERIFY(!b.VoieSerie && b.identification.isEmpty());
+        }
+        QCOMPARE(voies.voieSerieCin(1)->Baud(), 9600);
+        QVERIFY(voies.voieSerieCin(1)->OnTriggerAvail());
+        banc::laisse(100);
+        QVERIFY(lignePH.recu().isEmpty());
+
+        for (const int com : {2, 4}) {
+            b.ComNumber = quint16(com);
+            QVERIFY2(LieBurette(b, voies, false, portsVoies, erreur), qPrintable(erreur));
+            QCOMPARE(b.VoieSerie, voies.voieSerieCin(com));
+            QVERIFY(b.identification.contains('T'));
+        }
+        QVERIFY(ligne4.recu().startsWith("01RH\r\n"));
+
+        b.ComNumber = 5;
+        for (int essai = 0; essai < 2; ++essai) {
+            QVERIFY(!LieBurette(b, voies, false, portsVoies, erreur));
+            QCOMPARE(erreur, QStringLiteral("Burette Schott Titronic non trouvée"));
+            QVERIFY(b.identification.isEmpty());
+        }
     }
 };
 

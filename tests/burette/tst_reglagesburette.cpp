@@ -109,6 +109,8 @@ private Q_SLOTS:
             // Edits of the list the user has not saved stay out of the new file.
             module.listeAppareil.First()->NomAppareil = QStringLiteral("Renommé sans accord");
             module.listeAppareil.Delete(1);
+            // A symbol the code page lacks is written by name and must come back as it was.
+            b.SymboleGrandeur = QStringLiteral("Vₐ");
             QVERIFY(module.SauveBurette(b));
         }
         boites->vus.clear();
@@ -123,6 +125,7 @@ private Q_SLOTS:
         QCOMPARE(relue.ecartStable, 0.002);
         QCOMPARE(relue.ComNumber, quint16(3));
         QCOMPARE(relue.Baud, 4800);
+        QCOMPARE(relue.SymboleGrandeur, QStringLiteral("Vₐ"));
 
         TModuleAppareils ailleurs(dossier.filePath(QStringLiteral("absent/app.INI")));
         QVERIFY(ailleurs.ChargeAppareils());

@@ -11,7 +11,63 @@
 #include "instruments/listeappareil.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <cmath>
+
+// The simulated Titronic on COM7 filling a beaker of `espece`, whose pH a polled pH meter on COM2
+// reads, and the engine set up in the burette mode with that pH meter on channel 0.
+class Montage {
+public:
+    explicit Montage(const QString& espece, double derive = -1) {
+        chrono.start();
+        ReglagesBurette rb;
+        rb.capacite = 25;
+        rb.dureeReset = 0;
+        simulee = std::make_unique<BuretteSimulee>(rb);
+        ligneBurette.setRepondeur(
+            [this](const QByteArray& recu) { return simulee->recoit(recu, secondes()); });
+        banc::pointeCom(7, ligneBurette.slave());
+        ReglagesBecher rp;
+        rp.choisit(espece);
+        rp.constanteTemps = 0;
+        becher = std::make_unique<Becher>(rp, [this](double t) { return simulee->volume(t); });
+        ph = appareilSurDemande(2, "M\r");
+        ph->Precision = 4;
+        ph->Derive = derive;
+        TburetteRS232& b = banc.a().burette();
+        b.LitIni(QStringLiteral("BuretteTelmira"), TFichierIni::depuisOctets(catalogueEmbarque()));
+        b.ComNumber = 7;
+        banc.prepare({ph.get()}, maBuretteTelmira);
+    }
+    ~Montage() {
+        banc.fenetre.reset();
+        installeModuleAppareils(std::move(ancien));
+    }
+    Montage(const Montage&) = delete;
+    Montage& operator=(const Montage&) = delete;
+
+    [[nodiscard]] double secondes() const { return double(chrono.nsecsElapsed()) / 1E9; }
+    // One polling cycle, ended by the pH meter's answer.
+    bool cycle() {
+        const int demandes = phmetre.demandes;
+        TAcquisition& f = banc.a();
+        return banc.tick(
+            500, [&] { return phmetre.demandes > demandes && f.VoieCourante == 0 && f.Reponse; });
+    }
+
+    QElapsedTimer chrono;
+    std::unique_ptr<BuretteSimulee> simulee;
+    TerminalSimule ligneBurette;
+    std::unique_ptr<Becher> becher;
+    InstrumentSimule phmetre{2, [this](int, const QByteArray&) {
+                                 return QByteArray::number(becher->pH(secondes()), 'f', 3) + "\r";
+                             }};
+    // Installed before the engine is made, put back once it is gone.
+    std::unique_ptr<TModuleAppareils> ancien =
+        installeModuleAppareils(std::make_unique<TModuleAppareils>(QString()));
+    std::unique_ptr<Tappareil> ph;
+    BancAcquisition<> banc;
+};
 
 class TstTitrage : public QObject {
     Q_OBJECT
@@ -29,36 +85,11 @@ private Q_SLOTS:
     // equivalence (20 mL), and the end past 95 % of the 25 mL unit.
     void titrage() {
         QFETCH(QString, acide);
-        QElapsedTimer chrono;
-        chrono.start();
-        const auto secondes = [&] { return double(chrono.nsecsElapsed()) / 1E9; };
-        ReglagesBurette rb;
-        rb.capacite = 25;
-        rb.dureeReset = 0;
-        BuretteSimulee simulee(rb);
-        TerminalSimule ligneBurette;
-        ligneBurette.setRepondeur(
-            [&](const QByteArray& recu) { return simulee.recoit(recu, secondes()); });
-        banc::pointeCom(7, ligneBurette.slave());
-        ReglagesBecher rp;
-        QVERIFY(rp.choisit(acide));
-        rp.constanteTemps = 0;
-        Becher becher(rp, [&](double t) { return simulee.volume(t); });
-        InstrumentSimule phmetre(2, [&](int, const QByteArray&) {
-            return QByteArray::number(becher.pH(secondes()), 'f', 3) + "\r";
-        });
-
-        auto module = std::make_unique<TModuleAppareils>(QString());
-        auto ancien = installeModuleAppareils(std::move(module));
-        auto ph = appareilSurDemande(2, "M\r");
-        ph->Precision = 4;
-
-        BancAcquisition<> banc;
-        TAcquisition& f = banc.a();
+        Montage m(acide);
+        TAcquisition& f = m.banc.a();
         TburetteRS232& b = f.burette();
-        b.LitIni(QStringLiteral("BuretteTelmira"), TFichierIni::depuisOctets(catalogueEmbarque()));
-        b.ComNumber = 7;
-        banc.prepare({ph.get()}, maBuretteTelmira);
+        Tappareil* ph = m.ph.get();
+        auto& banc = m.banc;
         QCOMPARE(f.ModeAcq, maBuretteTelmira);
         QCOMPARE(f.EtatAcq, eaAttente);
         QVERIFY(b.identification.contains("universal"));
@@ -76,10 +107,7 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.NbrePoints, 1);
         int cycles = 0;
         while (f.EtatAcq == eaEnCours && cycles < 3000) {
-            const int demandes = phmetre.demandes;
-            QVERIFY(banc.tick(500, [&] {
-                return phmetre.demandes > demandes && f.VoieCourante == 0 && f.Reponse;
-            }));
+            QVERIFY(m.cycle());
             banc::laisse(2);
             ++cycles;
         }
@@ -118,7 +146,34 @@ private Q_SLOTS:
             if (debut + 1 <= 19.5 || debut >= 20.5)
                 QVERIFY2(compte(debut) < autourDe20, qPrintable(QString::number(debut)));
         QVERIFY(pasMax >= 0.3);
-        installeModuleAppareils(std::move(ancien));
+    }
+
+    // The titration judges stability by its own threshold, read at each decision: the pH
+    // meter's description keeps its own Derive, and a threshold changed during the run counts
+    // at the next cycle (0 lets no reading settle).
+    void seuilDosage() {
+        Montage m(QStringLiteral("hcl"), 0.5);
+        TAcquisition& f = m.banc.a();
+        TburetteRS232& b = f.burette();
+        QCOMPARE(f.ModeAcq, maBuretteTelmira);
+        QCOMPARE(m.ph->Derive, 0.5);
+        QVERIFY(b.ecrit("GDM6000,0", 6));
+        b.vitesseVerse = 6000;
+        // No addition during the test: each would start the stability tests afresh.
+        b.DeltatMin = 58;
+        b.DeltatMax = 60;
+        QVERIFY(m.banc.tick(500, [&] { return !estNaN(m.ph->ValeurCourante); }));
+        f.Acquerir();
+        QCOMPARE(f.EtatAcq, eaEnCours);
+        QSignalSpy stabilite(&f, &TAcquisition::stabiliteVoie);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(m.cycle());
+        QVERIFY(!stabilite.isEmpty() && stabilite.last().at(1).toBool());
+        b.ecartStable = 0;
+        QVERIFY(m.cycle());
+        QCOMPARE(stabilite.last().at(1).toBool(), false);
+        QCOMPARE(m.ph->Derive, 0.5);
+        f.Termine();
     }
 };
 

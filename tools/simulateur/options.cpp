@@ -101,7 +101,8 @@ bool litOptions(const QStringList& arguments, OptionsSimulateur& options, QStrin
         } else if (option == QLatin1String("--becher")) {
             if (!options.reglagesBecher.choisit(valeur)) {
                 erreur =
-                    QStringLiteral("--becher : hcl ou acetique attendu, lu « %1 »").arg(valeur);
+                    QStringLiteral("--becher : hcl, acetique, soude ou ammoniac attendu, lu « %1 »")
+                        .arg(valeur);
                 return false;
             }
             options.becher = valeur.trimmed().toLower();
@@ -177,8 +178,9 @@ bool litOptions(const QStringList& arguments, OptionsSimulateur& options, QStrin
         options.appareils.begin(), options.appareils.end(),
         [](const OptionsAppareil& o) { return o.source.trimmed().toLower() == "becher"; });
     if ((becherLu || !options.becher.isEmpty()) && (burettes == 0 || options.becher.isEmpty())) {
-        erreur = QStringLiteral("le bécher demande --burette, --becher hcl|acetique et un "
-                                "pH-mètre avec -s becher");
+        erreur = QStringLiteral(
+            "le bécher demande --burette, --becher hcl|acetique|soude|ammoniac et un "
+            "pH-mètre avec -s becher");
         return false;
     }
     return true;
@@ -227,8 +229,10 @@ QString texteAide() {
         "      --capacite ML    capacité annoncée, de 1 à 99 mL (défaut 20)\n"
         "      --duree-reset S  durée du remplissage de la remise à zéro (défaut 2 s)\n"
         "      --panne-apres N  ne répond plus rien après N ajouts (essai des pannes)\n"
-        "      --becher ACIDE   20 mL d'acide à 0,1 mol/L titrés par la soude à 0,1 mol/L\n"
-        "                       versée par la burette : hcl ou acetique (pKa 4,76)\n"
+        "      --becher ESPECE  20 mL d'acide à 0,1 mol/L titrés par la soude à 0,1 mol/L\n"
+        "                       versée par la burette : hcl ou acetique (pKa 4,76) ;\n"
+        "                       ou 20 mL de base à 0,1 mol/L titrés par l'acide\n"
+        "                       chlorhydrique à 0,1 mol/L : soude ou ammoniac (pKa 9,25)\n"
         "      --electrode S    constante de temps de l'électrode de pH (défaut 3 s)\n"
         "  -s becher            source d'un pH-mètre : le pH lu dans le bécher\n"
         "\n"
