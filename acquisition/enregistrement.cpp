@@ -18,7 +18,7 @@ double arrondiSecondes(double s) {
 } // namespace
 
 double TAcquisition::InstantPrevu(int n) const {
-    return origineT_ + double(n - origineN_) * std::max<int>(DeltatMesure, 1);
+    return origineT_ + double(n + decalage_ - origineN_) * std::max<int>(DeltatMesure, 1);
 }
 
 // A channel that did not answer is recorded as missing; a value that could not be read stops
@@ -65,6 +65,7 @@ void TAcquisition::EnregistrePoint() {
         return;
     }
     const double maintenant = heureDuJour();
+    const bool continu = modeContinu() && flux_;
     bool pris = true;
     switch (ModeAcq) {
     case maTemps: {
@@ -120,9 +121,23 @@ void TAcquisition::EnregistrePoint() {
     if (pris) {
         RangeValeursVoies(n);
         graphe.NbrePoints = n + 1;
+        if (continu) EcritContinu(n);
         Q_EMIT echantillonAjoute(n);
     }
 
+    if (continu) {
+        // The store's last slot only passes through: the oldest sample makes room for it.
+        if (graphe.NbrePoints > indiceVecteurMax) {
+            DecaleEchantillons();
+            X.valeur[indiceVecteurMax] =
+                ModeAcq == maAppareilMaitre && graphe.AbscisseMaitre == amIndex
+                    ? X.valeur[indiceVecteurMax - 1] + 1
+                    : InstantPrevu(indiceVecteurMax);
+            Q_EMIT echantillonsRemplaces(0);
+        }
+        SuitAbscisseContinu();
+        return;
+    }
     if (ModeAcq == maTemps) {
         // The sample at (or past) the end of the duration is the last one.
         if (EcartSecondes(heureDuJour(), InstantDebut) > DureeMesure ||
@@ -214,6 +229,7 @@ void TAcquisition::Acquerir() {
         ((ModeAcq == maAppareilMaitre || ModeAcq == maBuretteTelmira) && EtatAcq == eaAttente) ||
         ModeAcq == maClavier;
     if (!depart) return;
+    if (modeContinu() && !DemarreContinu()) return;
     const Tappareil* A0 = AppareilAcq[0];
     InstantDebut = A0 && A0->EnvoiDirect && dateReception != 0 ? dateReception : heureDuJour();
     switch (ModeAcq) {
@@ -223,6 +239,8 @@ void TAcquisition::Acquerir() {
             AjusteBaseDeTemps();
         origineT_ = 0;
         origineN_ = 0;
+        decalage_ = 0;
+        graphe.mondeX.mini = 0;
         for (int i = 0; i <= indiceVecteurMax; ++i)
             graphe.mondeX.valeur[i] = InstantPrevu(i);
         envoiDirectGlb = false;
@@ -265,6 +283,7 @@ void TAcquisition::Repere() {
                             texte))
         texte.clear();
     graphe.ListeRepere.append({m, texte});
+    EcritRepereContinu(graphe.ListeRepere.constLast());
     Q_EMIT repereAjoute(int(graphe.ListeRepere.size()) - 1);
 }
 
