@@ -11,6 +11,12 @@
 #include <algorithm>
 
 namespace {
+// Elapsed seconds across days, to the millisecond: a continuous run outlasts the time of day
+// that EcartSecondes compares.
+double EcartSecondesJours(double a, double b) {
+    return double(std::llround((a - b) * 86400000.0)) / 1000.0;
+}
+
 double arrondiSecondes(double s) {
     // Halves go to even, as the elapsed times always have.
     return std::nearbyint(s);
@@ -69,7 +75,8 @@ void TAcquisition::EnregistrePoint() {
     bool pris = true;
     switch (ModeAcq) {
     case maTemps: {
-        const double ecoule = EcartSecondes(maintenant, InstantDebut);
+        const double ecoule = continu ? EcartSecondesJours(maintenant, InstantDebut)
+                                      : EcartSecondes(maintenant, InstantDebut);
         const double t = arrondiSecondes(ecoule);
         X.valeur[n] = t;
         ChangeDureeAffichee(FormatDuree(qint32(ecoule)));
@@ -88,7 +95,8 @@ void TAcquisition::EnregistrePoint() {
             graphe.voieMaitre < nbre ? AppareilAcq[graphe.voieMaitre] : AppareilAcq[0];
         if (graphe.AbscisseMaitre == amTemps) {
             const double T = dateReception != 0 ? dateReception : maintenant;
-            const double ecoule = EcartSecondes(T, InstantDebut);
+            const double ecoule =
+                continu ? EcartSecondesJours(T, InstantDebut) : EcartSecondes(T, InstantDebut);
             X.valeur[n] = arrondiSecondes(ecoule);
             ChangeDureeAffichee(FormatDuree(qint32(ecoule)));
             if (X.maxi < X.valeur[n]) {
