@@ -148,9 +148,9 @@ t0=$(date +%s%N)
 rss0=$(rss)
 echo "Continu : 9 appareils × $cadence enregistrements/s, appareil maître, $duree s, affichage $affichage"
 echo "Machine : $(nproc) cœurs, charge moyenne $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%8s %12s %12s %10s\n' "t (s)" "CPU total %" "CPU interv. %" "RSS (Mio)"
-points=(10 30 60)
-for ((t = 360; t <= duree; t += 300)); do points+=("$t"); done
+printf '%8s %12s %12s %10s %10s\n' "t (s)" "CPU total %" "CPU interv. %" "RSS (Mio)" "lignes"
+points=(10 30 60 120 180 240 300)
+for ((t = 600; t <= duree; t += 300)); do points+=("$t"); done
 cpu_prec=$cpu0
 t_prec=$t0
 for p in "${points[@]}"; do
@@ -162,10 +162,11 @@ for p in "${points[@]}"; do
     c=$(cpu)
     t=$(date +%s%N)
     r=$(rss)
+    l=$(($(wc -l <"$sortie") - 2))
     awk -v p="$p" -v c="$c" -v c0="$cpu0" -v cp="$cpu_prec" -v t="$t" -v t0="$t0" -v tp="$t_prec" \
-        -v hz="$tic" -v r="$r" 'BEGIN {
-            printf "%8d %12.2f %12.2f %10.1f\n", p, 100 * (c - c0) / hz / ((t - t0) / 1e9),
-                   100 * (c - cp) / hz / ((t - tp) / 1e9), r / 1024 }'
+        -v hz="$tic" -v r="$r" -v l="$l" 'BEGIN {
+            printf "%8d %12.2f %12.2f %10.1f %10d\n", p, 100 * (c - c0) / hz / ((t - t0) / 1e9),
+                   100 * (c - cp) / hz / ((t - tp) / 1e9), r / 1024, l }'
     cpu_prec=$c
     t_prec=$t
 done
@@ -174,7 +175,11 @@ reste=$(((t0 + duree * 1000000000 - $(date +%s%N)) / 1000000))
 [ "$reste" -gt 0 ] && sleep "$(awk -v m="$reste" 'BEGIN {printf "%.3f", m / 1000}')"
 en_vie
 rfin=$(rss)
+cfin=$(cpu)
+tfin=$(date +%s%N)
 lignes_avant=$(($(wc -l <"$sortie") - 2))
+awk -v c="$cfin" -v c0="$cpu0" -v t="$tfin" -v t0="$t0" -v hz="$tic" \
+    'BEGIN {printf "Processeur sur toute la mesure : %.2f %% d\047un cœur\n", 100 * (c - c0) / hz / ((t - t0) / 1e9)}'
 kill -TERM "$programme" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$programme" 2>/dev/null || break; sleep 0.1; done
 # Rows: the abscissa is the sample number, so rows written and samples taken must agree, in
