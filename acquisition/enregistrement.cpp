@@ -285,7 +285,9 @@ void TAcquisition::Acquerir() {
 }
 
 void TAcquisition::Repere() {
-    const double m = EcartSecondes(heureDuJour(), InstantDebut);
+    const double m = modeContinu() && EtatAcq == eaEnCours
+                         ? EcartSecondesJours(heureDuJour(), InstantDebut)
+                         : EcartSecondes(heureDuJour(), InstantDebut);
     QString texte;
     if (!dialogues().saisie(QStringLiteral("Création d'un repère"), QStringLiteral("Signification"),
                             texte))

@@ -66,8 +66,8 @@ private Q_SLOTS:
     void initTestCase() { reglagesPrives(reglages_); }
 
     // A week at one sample a second with a file a day: every sample is written once and in
-    // order, a new file starts each midnight, the store holds the last 2048 samples and the
-    // memory does not grow.
+    // order, a new file starts each midnight, the store holds the last 2048 samples, the
+    // memory does not grow and a marker goes to the file at its time.
     void semaine() {
         QTemporaryDir dossier(dossierRapide() + QStringLiteral("/telmira-semaine.XXXXXX"));
         const QString fichier = dossier.filePath(QStringLiteral("serre.csv"));
@@ -93,6 +93,9 @@ private Q_SLOTS:
         QVERIFY(c.a.graphe.mondeX.mini <= c.a.graphe.mondeX.valeur[0]);
         QVERIFY(c.a.graphe.mondeX.maxi >= c.a.graphe.mondeX.valeur[2047]);
         QVERIFY2(croissance < 1024 * 1024, qPrintable(QString::number(croissance)));
+        // A marker a week in goes to the file at its elapsed time.
+        c.banc.dialogues_->saisies << QStringLiteral("fin");
+        c.a.Repere();
         c.a.Termine();
         qint64 attendu = 0;
         for (int k = 0; k < 8; ++k) {
@@ -102,6 +105,15 @@ private Q_SLOTS:
             QCOMPARE(f.readLine(), QByteArray("s\tV\n"));
             while (!f.atEnd()) {
                 const QByteArray l = f.readLine();
+                if (l.startsWith('#')) {
+                    // The simulated clock adds a week of seconds to a day count: a little drift.
+                    const QList<QByteArray> champs = l.trimmed().split('\t');
+                    QCOMPARE(champs.value(0), QByteArray("# REPERE"));
+                    QVERIFY(std::abs(champs.value(1).toDouble() - double(total)) < 1);
+                    QCOMPARE(champs.value(2), QByteArray("fin"));
+                    QVERIFY(f.atEnd());
+                    break;
+                }
                 QCOMPARE(l.left(l.indexOf('\t')).toLongLong(), attendu++);
             }
         }
