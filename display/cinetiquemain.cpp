@@ -93,7 +93,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::echantillonAjoute, this, &TCinetiqueMain::AfficheEchantillon);
     defilementContinu_ = new QTimer(this);
     defilementContinu_->setSingleShot(true);
-    defilementContinu_->setInterval(1000);
+    defilementContinu_->setInterval(5000);
     connect(defilementContinu_, &QTimer::timeout, this, [this] { AfficheDepuis(0); });
     connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
         if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&

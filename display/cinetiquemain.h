@@ -242,7 +242,7 @@ private:
     static constexpr int cadenceAffichageMs = 100;
     class QTimer* cadenceAffichage_ = nullptr;
     // A continuous run moves its whole store at each sample past 2048: the grid and the plot
-    // follow once a second rather than at every sample.
+    // follow every 5 s rather than at every sample (each new sample is drawn as it comes).
     class QTimer* defilementContinu_ = nullptr;
     std::array<bool, Tgraphe::MaxVoies> valeursEnAttente_{};
     // The stability to show (0 or 1), -1 when nothing waits.
