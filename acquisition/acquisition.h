@@ -16,6 +16,7 @@
 
 class Tappareil;
 class TburetteRS232;
+class TFluxContinu;
 struct TMagasinDosage;
 
 // What the window offers, decided from the acquisition's state alone.
@@ -139,6 +140,19 @@ public:
     [[nodiscard]] TPageDonnees pageDonnees();
     void EcritSecours(bool tout = false);
 
+    // Continuous recording (time base and master instrument): the run stops neither at its
+    // duration nor at the store's capacity; the store keeps the most recent samples and every
+    // sample goes to FichierContinu as it is taken.
+    [[nodiscard]] bool modeContinu() const;
+    // Opens the file (asking for it first when ChoixFichierContinu is set); false when the run
+    // must not start.
+    bool DemarreContinu();
+    void FermeContinu();
+    // The writer of the run in progress or just ended (none before the first).
+    [[nodiscard]] const TFluxContinu* fluxContinu() const { return flux_.get(); }
+    // "<file> : <size>, <n> échantillons écrits" for the status bar; empty without a run.
+    [[nodiscard]] QString TexteContinu() const;
+
     // Shown texts
     [[nodiscard]] QString TexteAbscisse(int i) const;
     [[nodiscard]] QString TexteValeur(int v, int i) const;
@@ -180,6 +194,13 @@ public:
     qint32 DureeMesure = 120;
     TModeAcq ModeAcq = maTemps;
     qint32 CodeBeep = 0;
+    bool EnregistrementContinu = false;
+    // Roll-over of the continuous file: size in MiB (0: none), and one file a day.
+    qint32 ContinuTailleMo = 0;
+    bool ContinuParJour = false;
+    QString FichierContinu;
+    // The window asks for the file when the run starts; the recorder gives it.
+    bool ChoixFichierContinu = true;
 
     TEchantillons graphe;
     TInfosPage InfosPage;
@@ -219,6 +240,8 @@ Q_SIGNALS:
     void acquisitionTerminee();
     // A keyboard entry was recorded (or refused): the window empties the box and focuses it.
     void clavierTraite(bool pris);
+    // The continuous file changed: its name, size or rows written.
+    void continuChange();
 
 private:
     void LieVoies();
@@ -255,6 +278,11 @@ private:
     void ChangeDureeAffichee(const QString& texte);
     void AppliqueConfigEnAttente();
     [[nodiscard]] QString SignatureVoies() const;
+    void EcritContinu(int i);
+    void EcritRepereContinu(const Trepere& r);
+    void DecaleEchantillons();
+    void SuitAbscisseContinu();
+    void EntretienContinu();
 
     // A set-up or a reset makes every request, answer wait and question of the previous one
     // stale.
@@ -289,4 +317,9 @@ private:
     QByteArray lignesSecours_;
     // The channels of the last data file written, which a page added to it must have.
     QString signatureFichier_;
+    std::unique_ptr<TFluxContinu> flux_;
+    QTimer entretienContinu_;
+    // Samples dropped from the front of the store during a continuous run.
+    qint64 decalage_ = 0;
+    bool panneSignalee_ = false;
 };

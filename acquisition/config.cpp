@@ -17,6 +17,11 @@ namespace {
 const QString secAcquisition = QStringLiteral("Acquisition");
 const QString secBalayage = QStringLiteral("Balayage");
 const QString secClavier = QStringLiteral("Clavier");
+// The continuous recording's keys are written only when it is on: a set-up without it stays
+// the file older versions wrote, and they ignore the keys.
+const QString cleContinu = QStringLiteral("Continu");
+const QString cleContinuMo = QStringLiteral("ContinuMo");
+const QString cleContinuJour = QStringLiteral("ContinuJour");
 constexpr qint64 tailleMaxConfig = 16 * 1024 * 1024;
 
 // A set-up that cannot be loaded; its text completes "Erreur lecture <path>".
@@ -75,6 +80,9 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
             abscisse >= amTemps && abscisse <= amVoie0 ? TabscisseMaitre(abscisse) : amTemps;
         const qint32 mode = Ini.ReadInteger(secAcquisition, QStringLiteral("Mode"), 0);
         ModeAcq = mode >= maTemps && mode <= maBuretteTelmira ? TModeAcq(mode) : maTemps;
+        EnregistrementContinu = Ini.ReadInteger(secAcquisition, cleContinu, 0) != 0;
+        ContinuTailleMo = std::max(Ini.ReadInteger(secAcquisition, cleContinuMo, 0), 0);
+        ContinuParJour = Ini.ReadInteger(secAcquisition, cleContinuJour, 0) != 0;
 
         quint32 delais = 0;
         const QString nomCommun = Ini.ReadString(secAcquisition, QStringLiteral("Nom"), QString());
@@ -151,6 +159,14 @@ bool TAcquisition::SauveConfig(const QString& NomFichier) {
     Ini.WriteInteger(secAcquisition, QStringLiteral("Nvoies"), graphe.NbreVoies);
     Ini.WriteInteger(secAcquisition, QStringLiteral("Mode"), ModeAcq);
     Ini.WriteInteger(secBalayage, QStringLiteral("Abscisse"), graphe.AbscisseMaitre);
+    if (EnregistrementContinu) {
+        Ini.WriteInteger(secAcquisition, cleContinu, 1);
+        Ini.WriteInteger(secAcquisition, cleContinuMo, ContinuTailleMo);
+        Ini.WriteInteger(secAcquisition, cleContinuJour, ContinuParJour ? 1 : 0);
+    } else {
+        for (const QString& cle : {cleContinu, cleContinuMo, cleContinuJour})
+            if (Ini.ValueExists(secAcquisition, cle)) Ini.DeleteKey(secAcquisition, cle);
+    }
     for (int i = 0; i < graphe.NbreVoies && i < MaxVoies; ++i) {
         const Tappareil* A = AppareilAcq[i];
         if (!A) continue;

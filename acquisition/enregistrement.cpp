@@ -11,6 +11,12 @@
 #include <algorithm>
 
 namespace {
+// Elapsed seconds across days, to the millisecond: a continuous run outlasts the time of day
+// that EcartSecondes compares.
+double EcartSecondesJours(double a, double b) {
+    return double(std::llround((a - b) * 86400000.0)) / 1000.0;
+}
+
 double arrondiSecondes(double s) {
     // Halves go to even, as the elapsed times always have.
     return std::nearbyint(s);
@@ -18,7 +24,7 @@ double arrondiSecondes(double s) {
 } // namespace
 
 double TAcquisition::InstantPrevu(int n) const {
-    return origineT_ + double(n - origineN_) * std::max<int>(DeltatMesure, 1);
+    return origineT_ + double(n + decalage_ - origineN_) * std::max<int>(DeltatMesure, 1);
 }
 
 // A channel that did not answer is recorded as missing; a value that could not be read stops
@@ -65,10 +71,12 @@ void TAcquisition::EnregistrePoint() {
         return;
     }
     const double maintenant = heureDuJour();
+    const bool continu = modeContinu() && flux_;
     bool pris = true;
     switch (ModeAcq) {
     case maTemps: {
-        const double ecoule = EcartSecondes(maintenant, InstantDebut);
+        const double ecoule = continu ? EcartSecondesJours(maintenant, InstantDebut)
+                                      : EcartSecondes(maintenant, InstantDebut);
         const double t = arrondiSecondes(ecoule);
         X.valeur[n] = t;
         ChangeDureeAffichee(FormatDuree(qint32(ecoule)));
@@ -87,7 +95,8 @@ void TAcquisition::EnregistrePoint() {
             graphe.voieMaitre < nbre ? AppareilAcq[graphe.voieMaitre] : AppareilAcq[0];
         if (graphe.AbscisseMaitre == amTemps) {
             const double T = dateReception != 0 ? dateReception : maintenant;
-            const double ecoule = EcartSecondes(T, InstantDebut);
+            const double ecoule =
+                continu ? EcartSecondesJours(T, InstantDebut) : EcartSecondes(T, InstantDebut);
             X.valeur[n] = arrondiSecondes(ecoule);
             ChangeDureeAffichee(FormatDuree(qint32(ecoule)));
             if (X.maxi < X.valeur[n]) {
@@ -120,9 +129,23 @@ void TAcquisition::EnregistrePoint() {
     if (pris) {
         RangeValeursVoies(n);
         graphe.NbrePoints = n + 1;
+        if (continu) EcritContinu(n);
         Q_EMIT echantillonAjoute(n);
     }
 
+    if (continu) {
+        // The store's last slot only passes through: the oldest sample makes room for it.
+        if (graphe.NbrePoints > indiceVecteurMax) {
+            DecaleEchantillons();
+            X.valeur[indiceVecteurMax] =
+                ModeAcq == maAppareilMaitre && graphe.AbscisseMaitre == amIndex
+                    ? X.valeur[indiceVecteurMax - 1] + 1
+                    : InstantPrevu(indiceVecteurMax);
+            Q_EMIT echantillonsRemplaces(0);
+        }
+        SuitAbscisseContinu();
+        return;
+    }
     if (ModeAcq == maTemps) {
         // The sample at (or past) the end of the duration is the last one.
         if (EcartSecondes(heureDuJour(), InstantDebut) > DureeMesure ||
@@ -214,6 +237,7 @@ void TAcquisition::Acquerir() {
         ((ModeAcq == maAppareilMaitre || ModeAcq == maBuretteTelmira) && EtatAcq == eaAttente) ||
         ModeAcq == maClavier;
     if (!depart) return;
+    if (modeContinu() && !DemarreContinu()) return;
     const Tappareil* A0 = AppareilAcq[0];
     InstantDebut = A0 && A0->EnvoiDirect && dateReception != 0 ? dateReception : heureDuJour();
     switch (ModeAcq) {
@@ -223,6 +247,8 @@ void TAcquisition::Acquerir() {
             AjusteBaseDeTemps();
         origineT_ = 0;
         origineN_ = 0;
+        decalage_ = 0;
+        graphe.mondeX.mini = 0;
         for (int i = 0; i <= indiceVecteurMax; ++i)
             graphe.mondeX.valeur[i] = InstantPrevu(i);
         envoiDirectGlb = false;
@@ -259,12 +285,15 @@ void TAcquisition::Acquerir() {
 }
 
 void TAcquisition::Repere() {
-    const double m = EcartSecondes(heureDuJour(), InstantDebut);
+    const double m = modeContinu() && EtatAcq == eaEnCours
+                         ? EcartSecondesJours(heureDuJour(), InstantDebut)
+                         : EcartSecondes(heureDuJour(), InstantDebut);
     QString texte;
     if (!dialogues().saisie(QStringLiteral("Création d'un repère"), QStringLiteral("Signification"),
                             texte))
         texte.clear();
     graphe.ListeRepere.append({m, texte});
+    EcritRepereContinu(graphe.ListeRepere.constLast());
     Q_EMIT repereAjoute(int(graphe.ListeRepere.size()) - 1);
 }
 

@@ -5,6 +5,7 @@
 #include "base/horloge.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "exchange/fluxcontinu.h"
 #include "instruments/appareil.h"
 #include "settings/reglagesbalayage.h"
 
@@ -35,6 +36,8 @@ TAcquisition::~TAcquisition() {
 
 void TAcquisition::SetEtatAcq(TEtatAcquisition Etat) {
     EtatAcq = Etat;
+    // The end of a continuous run, however it ends, closes its file.
+    if (Etat != eaEnCours) FermeContinu();
     int intervalle = DeltatMin * 1000;
     if (Etat == eaEnCours) {
         intervalle = ModeAcq == maAppareilMaitre   ? 1000
@@ -98,7 +101,8 @@ TCommandes TAcquisition::commandes() const {
     c.RaZ = (e == eaTerminee || e == eaIncrement || e == eaClavier) && n > 0;
     c.Stop = e == eaEnCours;
     c.Repere = voies && (e == eaEnCours || e == eaIncrement || e == eaClavier);
-    c.Defaire = n > 0 &&
+    // A continuous run's samples are already in its file.
+    c.Defaire = n > 0 && !(e == eaEnCours && modeContinu()) &&
                 (ModeAcq == maIncrement || ModeAcq == maAppareilMaitre || ModeAcq == maClavier) &&
                 (e == eaEnCours || e == eaIncrement || e == eaClavier);
     c.Fichier = n > 0;

@@ -11,6 +11,8 @@
 // The rows already written are kept formatted, so an extension only formats the new ones.
 // Rows are added three at a time, or all at once when `tout` is set (the end of a run).
 void TAcquisition::EcritSecours(bool tout) {
+    // A continuous run's own file is its backup.
+    if (modeContinu()) return;
     const int n = graphe.NbrePoints;
     // Fewer samples than the table holds: the store was emptied or thinned out meanwhile, and
     // the table is written again from its header.

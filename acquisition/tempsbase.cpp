@@ -48,13 +48,15 @@ void TAcquisition::AjusteBaseDeTemps() {
 void TAcquisition::PlanifieDepuisDernier() {
     const int n = graphe.NbrePoints;
     if (n > 0) {
-        origineN_ = n - 1;
+        // Counted from the start of the run: a continuous run has dropped its first samples.
+        origineN_ = int(n - 1 + decalage_);
         origineT_ = graphe.mondeX.valeur[n - 1];
     } else {
         origineN_ = 0;
         origineT_ = 0;
     }
-    const int place = indiceVecteurMax - origineN_;
+    // A continuous run keeps the most recent samples: nothing has to fit the store.
+    const int place = modeContinu() ? 0 : indiceVecteurMax - origineN_;
     const auto reste = [&] { return (DureeMesure - origineT_) / std::max<int>(DeltatMesure, 1); };
     while (place > 0 && reste() > place && DeltatMesure < deltatMax)
         ++DeltatMesure;
@@ -64,6 +66,12 @@ void TAcquisition::PlanifieDepuisDernier() {
 }
 
 void TAcquisition::AugmenteDuree() {
+    // A continuous run has no end: its duration is only the width of the view.
+    if (EtatAcq == eaEnCours && modeContinu()) {
+        DureeMesure = std::min(DureeMesure * 2, deltatMax * 2048);
+        MajBaseDeTemps();
+        return;
+    }
     if (EtatAcq != eaEnCours) {
         DureeSuivante(DureeMesure);
         AjusteBaseDeTemps();

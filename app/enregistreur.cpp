@@ -7,6 +7,7 @@
 #include "base/horloge.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "exchange/fluxcontinu.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/tableports.h"
@@ -85,6 +86,9 @@ QString TexteAideLigneCommande() {
         "      du dosage (Ctrl+C arrête et garde ce qui est enregistré), puis écrit FICHIER.\n"
         "      Codes de sortie : 0 terminé, 2 ligne de commande, 3 configuration\n"
         "      inutilisable, 4 fichier non inscriptible, 5 port absent, 6 rien enregistré.\n"
+        "  telmira --enregistre CONFIG.tm2 --sortie FICHIER.txt|.csv --continu\n"
+        "      enregistrement continu (base de temps ou appareil maître) : chaque\n"
+        "      échantillon est ajouté à FICHIER dès qu'il est pris, jusqu'à l'arrêt.\n"
         "  telmira --macro \"MACRO\"\n"
         "      envoie une macro (CONFIG|LOAD(chemin), GETDATA...) à la copie ouverte.\n"
         "  telmira --aide\n"
@@ -93,12 +97,15 @@ QString TexteAideLigneCommande() {
 
 int Enregistre(const QStringList& arguments, QTextStream& journal) {
     QString config, sortie;
+    bool continu = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--enregistre") && i + 1 < arguments.size())
             config = arguments[++i];
         else if (a == QLatin1String("--sortie") && i + 1 < arguments.size())
             sortie = arguments[++i];
+        else if (a == QLatin1String("--continu"))
+            continu = true;
         else {
             journal << QStringLiteral("Option inconnue ou incomplète : ") << a << '\n'
                     << TexteAideLigneCommande();
@@ -114,6 +121,11 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     if (extension != QLatin1String("kw3") && extension != QLatin1String("txt") &&
         extension != QLatin1String("csv")) {
         journal << QStringLiteral("Le fichier de sortie doit finir par .kw3, .txt ou .csv : ")
+                << sortie << '\n';
+        return ligneCommande;
+    }
+    if (continu && extension == QLatin1String("kw3")) {
+        journal << QStringLiteral("L'enregistrement continu écrit un tableau .txt ou .csv : ")
                 << sortie << '\n';
         return ligneCommande;
     }
@@ -166,10 +178,29 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
         return miseEnPlace;
     }
 
+    // The option of the set-up file counts as well as the command line's.
+    continu = continu || acq.EnregistrementContinu;
+    if (continu) {
+        if (acq.ModeAcq != maTemps && acq.ModeAcq != maAppareilMaitre) {
+            journal << QStringLiteral("L'enregistrement continu prend la base de temps ou "
+                                      "l'appareil maître.\n");
+            return miseEnPlace;
+        }
+        if (extension == QLatin1String("kw3")) {
+            journal << QStringLiteral("L'enregistrement continu écrit un tableau .txt ou .csv : ")
+                    << sortie << '\n';
+            return ligneCommande;
+        }
+        acq.EnregistrementContinu = true;
+        acq.ChoixFichierContinu = false;
+        acq.FichierContinu = sortie;
+    }
     journal << QStringLiteral("Enregistrement de %1 voie(s) vers %2")
                    .arg(acq.graphe.NbreVoies)
                    .arg(sortie);
-    if (acq.ModeAcq == maTemps)
+    if (continu)
+        journal << QStringLiteral(", en continu jusqu'à l'arrêt");
+    else if (acq.ModeAcq == maTemps)
         journal << QStringLiteral(", durée %1, δt %2 s")
                        .arg(FormatDuree(acq.DureeMesure))
                        .arg(acq.DeltatMesure);
@@ -204,8 +235,21 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     acq.Acquerir();
+    if (continu && !acq.fluxContinu()) return fichier;
     if (acq.EtatAcq == eaEnCours) QCoreApplication::exec();
     acq.LibereVoies();
+    if (continu) {
+        acq.FermeContinu();
+        const TFluxContinu& flux = *acq.fluxContinu();
+        journal << QStringLiteral("%1 échantillons écrits dans %2")
+                       .arg(flux.lignesEcrites())
+                       .arg(flux.fichier());
+        if (flux.lignesEnAttente() > 0)
+            journal
+                << QStringLiteral(" ; %1 non écrits (disque plein ?)").arg(flux.lignesEnAttente());
+        journal << '\n';
+        return flux.lignesEcrites() == 0 ? vide : flux.lignesEnAttente() > 0 ? fichier : fini;
+    }
 
     const int n = acq.graphe.NbrePoints;
     if (n == 0) {

@@ -113,6 +113,7 @@ TBalayageDlg::TBalayageDlg(TReglagesBalayage& reglages, TNumeroCom& NumeroCom,
     Pages->addWidget(CreePageBurette());
     haut->addWidget(Pages, 1);
     pile->addLayout(haut, 1);
+    pile->addWidget(CreeContinu());
 
     TraceCB = new QCheckBox(
         QStringLiteral("Sauvegarde du dialogue ordinateur-appareil dans des fichiers .TRC et .LOG"),
@@ -369,6 +370,10 @@ void TBalayageDlg::FormActivate() {
         DeltatSpin->setValue(reglages_.DeltatMesure);
     }
     coche(ModeAcqGroupe, reglages_.ModeAcq);
+    ContinuCB->setChecked(reglages_.Continu);
+    ContinuMoSpin->setValue(reglages_.ContinuMo);
+    ContinuJourCB->setChecked(reglages_.ContinuJour);
+    ContinuGB->setEnabled(reglages_.ModeAcq == maTemps || reglages_.ModeAcq == maAppareilMaitre);
     MajTemps();
     Pages->setCurrentIndex(reglages_.ModeAcq);
     {
@@ -380,6 +385,33 @@ void TBalayageDlg::FormActivate() {
 
 void TBalayageDlg::ModeAcqRGClick(int mode) {
     Pages->setCurrentIndex(mode);
+    ContinuGB->setEnabled(mode == maTemps || mode == maAppareilMaitre);
+}
+
+// The run goes on past the store's 2048 samples and its duration, each sample appended to the
+// file chosen when it starts.
+QGroupBox* TBalayageDlg::CreeContinu() {
+    ContinuGB = new QGroupBox(QStringLiteral("Enregistrement continu"), this);
+    ContinuGB->setObjectName(QStringLiteral("ContinuGB"));
+    auto* grille = new QGridLayout(ContinuGB);
+    ContinuCB = new QCheckBox(QStringLiteral("Enregistrement continu : chaque échantillon est "
+                                             "ajouté au fichier choisi au départ, sans limite de "
+                                             "durée ni de nombre"),
+                              ContinuGB);
+    ContinuCB->setObjectName(QStringLiteral("ContinuCB"));
+    grille->addWidget(ContinuCB, 0, 0, 1, 3);
+    grille->addWidget(new QLabel(QStringLiteral("Nouveau fichier au-delà de"), ContinuGB), 1, 0);
+    ContinuMoSpin = new QSpinBox(ContinuGB);
+    ContinuMoSpin->setObjectName(QStringLiteral("ContinuMoSpin"));
+    ContinuMoSpin->setRange(0, 100000);
+    ContinuMoSpin->setSuffix(QStringLiteral(" Mo"));
+    ContinuMoSpin->setSpecialValueText(QStringLiteral("sans limite"));
+    grille->addWidget(ContinuMoSpin, 1, 1);
+    ContinuJourCB = new QCheckBox(QStringLiteral("Un fichier par jour"), ContinuGB);
+    ContinuJourCB->setObjectName(QStringLiteral("ContinuJourCB"));
+    grille->addWidget(ContinuJourCB, 1, 2);
+    grille->setColumnStretch(2, 1);
+    return ContinuGB;
 }
 
 void TBalayageDlg::MajTemps() {
@@ -467,6 +499,9 @@ void TBalayageDlg::OKBtnClick() {
 
     const TModeAcq mode = modeChoisi();
     modification = modification || mode != reglages_.ModeAcq;
+    reglages_.Continu = ContinuCB->isChecked();
+    reglages_.ContinuMo = ContinuMoSpin->value();
+    reglages_.ContinuJour = ContinuJourCB->isChecked();
     reglages_.ModeAcq = mode;
     const int item = indexRS232RG(ComPortsBuretteTelmira);
     if (item >= 0 && item + 1 < int(NumeroCom_.size())) reglages_.ComBurette = NumeroCom_[item + 1];

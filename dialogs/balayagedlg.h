@@ -89,6 +89,10 @@ public:
     QGroupBox* ComPortsBuretteTelmira = nullptr;
     QPushButton* TestBuretteBtn = nullptr;
     QPushButton* configBuretteBtn = nullptr;
+    QGroupBox* ContinuGB = nullptr;
+    QCheckBox* ContinuCB = nullptr;
+    QSpinBox* ContinuMoSpin = nullptr;
+    QCheckBox* ContinuJourCB = nullptr;
     QCheckBox* TraceCB = nullptr;
     QLabel* DossierTraceLabel = nullptr;
     QPushButton* OKBtn = nullptr;
@@ -105,6 +109,7 @@ private:
     QWidget* CreePageMaitre();
     QWidget* CreePageClavier();
     QWidget* CreePageBurette();
+    QGroupBox* CreeContinu();
 
     TReglagesBalayage& reglages_;
     TNumeroCom& NumeroCom_;

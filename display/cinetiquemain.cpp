@@ -91,7 +91,20 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::valeurVoie, this, &TCinetiqueMain::AfficheValeur);
     connect(a, &TAcquisition::stabiliteVoie, this, &TCinetiqueMain::AfficheStabilite);
     connect(a, &TAcquisition::echantillonAjoute, this, &TCinetiqueMain::AfficheEchantillon);
-    connect(a, &TAcquisition::echantillonsRemplaces, this, &TCinetiqueMain::AfficheDepuis);
+    defilementContinu_ = new QTimer(this);
+    defilementContinu_->setSingleShot(true);
+    defilementContinu_->setInterval(5000);
+    connect(defilementContinu_, &QTimer::timeout, this, [this] { AfficheDepuis(0); });
+    connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
+        if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&
+            graphe.NbrePoints > 0) {
+            if (!defilementContinu_->isActive()) defilementContinu_->start();
+            return;
+        }
+        AfficheDepuis(depuis);
+    });
+    connect(a, &TAcquisition::continuChange, this,
+            [this] { StatusContinu->setText(acq_->TexteContinu()); });
     connect(a, &TAcquisition::problemeChange, LabelPb, &QLabel::setText);
     connect(a, &TAcquisition::dureeChange, PanelDuree, &QLabel::setText);
     // During a titration the status bar tells what the burette waits for, and the duration

@@ -172,6 +172,8 @@ public:
     QWidget* Oscillo = nullptr;
     QLabel* StatusSouris = nullptr;
     QLabel* StatusClavier = nullptr;
+    // The continuous file: its name, size and the samples written.
+    QLabel* StatusContinu = nullptr;
     class TUpDown* XUpDown = nullptr;
     class TUpDown* YUpDown = nullptr;
     class TPageDlg* PageDlg_ = nullptr;         // child of the window
@@ -239,6 +241,9 @@ private:
     TReglagesBalayage reglagesBalayage_;
     static constexpr int cadenceAffichageMs = 100;
     class QTimer* cadenceAffichage_ = nullptr;
+    // A continuous run moves its whole store at each sample past 2048: the grid and the plot
+    // follow every 5 s rather than at every sample (each new sample is drawn as it comes).
+    class QTimer* defilementContinu_ = nullptr;
     std::array<bool, Tgraphe::MaxVoies> valeursEnAttente_{};
     // The stability to show (0 or 1), -1 when nothing waits.
     std::array<signed char, Tgraphe::MaxVoies> stabilitesEnAttente_ = [] {

@@ -231,10 +231,20 @@ void TCinetiqueMain::ChargeEtAcquiert(const QString& argument) {
     ChargeArgument(argument);
     auto* attente = new QTimer(this);
     QDeadlineTimer borne(10000);
-    connect(attente, &QTimer::timeout, this, [this, attente, borne] {
+    connect(attente, &QTimer::timeout, this, [this, attente, borne, argument] {
         if (!acq_->VoiesLues() && !borne.hasExpired()) return;
         attente->deleteLater();
-        if (acq_->commandes().Acquerir) EnregistreBtnClick();
+        if (!acq_->commandes().Acquerir) return;
+        // Nobody is there to choose the continuous file: it goes beside the set-up, named
+        // after it.
+        const bool choix = acq_->ChoixFichierContinu;
+        if (acq_->modeContinu()) {
+            acq_->FichierContinu =
+                TAcquisition::NomFichierConfig(argument).chopped(3) + QStringLiteral("csv");
+            acq_->ChoixFichierContinu = false;
+        }
+        EnregistreBtnClick();
+        acq_->ChoixFichierContinu = choix;
     });
     attente->start(50);
 }

@@ -73,6 +73,9 @@ void TCinetiqueMain::LitReglagesBalayage() {
     r.AbscisseMaitre = graphe.AbscisseMaitre;
     r.CodeBeep = a.CodeBeep;
     r.ComBurette = a.burette().ComNumber;
+    r.Continu = a.EnregistrementContinu;
+    r.ContinuMo = a.ContinuTailleMo;
+    r.ContinuJour = a.ContinuParJour;
     if (a.ModeAcq == maClavier) {
         r.NomClavier = graphe.mondeX.Nom;
         r.UniteClavier = graphe.mondeX.Unite;
@@ -88,6 +91,9 @@ void TCinetiqueMain::EcritReglagesBalayage() {
     graphe.AbscisseMaitre = r.AbscisseMaitre;
     a.CodeBeep = r.CodeBeep;
     a.burette().ComNumber = quint16(r.ComBurette);
+    a.EnregistrementContinu = r.Continu;
+    a.ContinuTailleMo = r.ContinuMo;
+    a.ContinuParJour = r.ContinuJour;
     if (r.ModeAcq == maClavier) {
         graphe.mondeX.Nom = r.NomClavier;
         graphe.mondeX.Unite = r.UniteClavier;

@@ -86,6 +86,9 @@ void TCinetiqueMain::CreeControles() {
     StatusClavier->setMinimumWidth(50);
     statusBar()->addWidget(StatusSouris);
     statusBar()->addWidget(StatusClavier, 1);
+    StatusContinu = new QLabel(this);
+    StatusContinu->setObjectName(QStringLiteral("StatusContinu"));
+    statusBar()->addPermanentWidget(StatusContinu);
 }
 
 void TCinetiqueMain::CreeBarres() {

@@ -122,16 +122,19 @@ void EcritEnteteTexte(QString& texte, const TPageDonnees& acq, bool csv) {
     texte += fin;
 }
 
+QString LigneTexte(const TEchantillons& g, int i) {
+    QString l = FormatNombre(g.mondeX.valeur[i]);
+    for (int v = 0; v < g.NbreVoies; ++v)
+        l += tab + FormatNombre(g.mondeY[v].valeur[i]);
+    return l;
+}
+
 void EcritPageTexte(QString& texte, const TPageDonnees& acq, bool csv) {
     const TEchantillons& g = acq.graphe;
     const TInfosPage& page = acq.InfosPage;
     const QString fin = csv ? QStringLiteral("\n") : crlf;
-    for (int i = 0; i < g.NbrePoints; ++i) {
-        texte += FormatNombre(g.mondeX.valeur[i]);
-        for (int v = 0; v < g.NbreVoies; ++v)
-            texte += tab + FormatNombre(g.mondeY[v].valeur[i]);
-        texte += fin;
-    }
+    for (int i = 0; i < g.NbrePoints; ++i)
+        texte += LigneTexte(g, i) + fin;
     if (!g.ListeRepere.isEmpty()) {
         texte += fin + QStringLiteral("REPERE") + fin;
         for (const Trepere& r : g.ListeRepere)

@@ -22,6 +22,9 @@ struct TPageDonnees {
 void EcritEnteteKW3(QString& texte, const TPageDonnees& acq);
 void EcritPageKW3(QString& texte, const TPageDonnees& acq);
 void EcritEnteteTexte(QString& texte, const TPageDonnees& acq, bool csv);
+// One row of the tables: the abscissa and the channels of sample i, tab-separated, without
+// its line end.
+QString LigneTexte(const TEchantillons& g, int i);
 void EcritPageTexte(QString& texte, const TPageDonnees& acq, bool csv);
 // The samples as the clipboard and the analysis program receive them. The names of the
 // constants are made distinct from the variables' (and kept so in the page information).

@@ -27,6 +27,11 @@ struct TReglagesBalayage {
     int ComBurette = 1;
     // Trace and log files of the serial traffic ("FichierTrace"/"Actif").
     bool TraceActive = true;
+    // Continuous recording (time base and master instrument), and when its file rolls over:
+    // past a size in MiB (0: never) and at each new day.
+    bool Continu = false;
+    qint32 ContinuMo = 0;
+    bool ContinuJour = false;
 };
 
 // The time base keeps δt within max(DeltatMin, 1)..60 s and the number of samples

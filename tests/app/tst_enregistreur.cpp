@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -142,6 +144,9 @@ private Q_SLOTS:
         QTest::newRow("configuration absente")
             << QStringList{"--enregistre", chemin("absente.tm2"), "--sortie", chemin("x.csv")} << 3
             << "Fichier de configuration introuvable";
+        QTest::newRow("continu kw3")
+            << QStringList{"--enregistre", tm2, "--sortie", chemin("x.kw3"), "--continu"} << 2
+            << "L'enregistrement continu écrit un tableau .txt ou .csv";
         QTest::newRow("fichier impossible")
             << QStringList{"--enregistre", tm2, "--sortie", "/nonexistent/dossier/x.csv"} << 4
             << "Impossible d'écrire /nonexistent/dossier/x.csv";
@@ -152,6 +157,50 @@ private Q_SLOTS:
         QTEST(e.code, "code");
         QFETCH(QString, message);
         QVERIFY2(e.journal.contains(message), qPrintable(e.journal));
+    }
+
+    // A continuous recorder killed at a random moment: the file holds every sample it announced
+    // (at most the one being written is lost), whole lines under the header; a second run
+    // appends after a gap line and leaves the first run's rows as they were.
+    void continuTue() {
+        const QString csv = chemin(QStringLiteral("continu.csv"));
+        const QStringList arguments{"--enregistre", chemin("essai.tm2"), "--sortie", csv,
+                                    "--continu"};
+        QProcess p;
+        p.setProcessEnvironment(environnement());
+        p.start(programme, arguments);
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(3000 + QRandomGenerator::global()->bounded(6000));
+        p.kill();
+        QVERIFY(p.waitForFinished(5000));
+        const QStringList journal =
+            QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'));
+        const qsizetype annonces =
+            journal.filter(QRegularExpression(QStringLiteral("^ *\\d+  t="))).size();
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray avant = f.readAll();
+        f.close();
+        QList<QByteArray> lignes = avant.split('\n');
+        QCOMPARE(lignes.value(0), QByteArray("t\tpH\ts\tT"));
+        // A last line without its end is the one a kill cut.
+        lignes.removeLast();
+        const QList<QByteArray> rangs = lignes.mid(2);
+        for (const QByteArray& l : rangs)
+            QCOMPARE(l.split('\t').size(), 4);
+        QVERIFY2(rangs.size() >= annonces && rangs.size() <= annonces + 1,
+                 qPrintable(QStringLiteral("%1 / %2").arg(rangs.size()).arg(annonces)));
+
+        p.start(programme, arguments);
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(csv).size() > avant.lastIndexOf('\n') + 60, 20000);
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray apres = f.readAll();
+        QVERIFY(apres.startsWith(avant.left(avant.lastIndexOf('\n') + 1) + "# Reprise le "));
+        QVERIFY(apres.endsWith('\n'));
     }
 
     // A port the set-up names is not there: said at once, nothing is bound elsewhere.
