@@ -128,7 +128,7 @@ public:
     void DemandeConfig(const QString& NomFichier);
     // True when nothing unsaved is recorded, or when the user accepts to lose it.
     bool PerteDonneesAcceptee();
-    // Writes the samples to a new kw3, txt or csv file (by its extension); false on failure.
+    // Writes the samples to a new file of the kind its name tells (TypeDonnees); false on failure.
     bool EnregistreFichier(const QString& chemin);
     // Appends the samples as a new page to the last file written.
     bool AjoutePage();
@@ -165,6 +165,8 @@ public:
     double InstantDebut = 0;
     quint8 VoieCourante = 0;
     QString NomFichierData;
+    // The set-up file last loaded or saved: it names the files sent to an analysis program.
+    QString NomConfig;
     bool FormatKW3 = false;
     bool formatCSV = false;
     bool Reponse = false;
@@ -289,4 +291,5 @@ private:
     QByteArray lignesSecours_;
     // The channels of the last data file written, which a page added to it must have.
     QString signatureFichier_;
+    bool formatTableur_ = false;
 };
