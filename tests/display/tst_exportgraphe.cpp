@@ -1,23 +1,31 @@
-// The graph leaving the program: the PDF page rendered by pdftoppm shows the curves where the
-// window draws them and keeps its text as text; the SVG holds one path per channel; the
-// analysis program's button names the program chosen.
+// Where the data go from the window: the PDF page rendered by pdftoppm shows the curves where
+// the window draws them and keeps its text as text; the SVG holds one path per channel; the
+// first transfer without a choice proposes the programs, and the button names the one chosen.
 #include "../commun/banc.h"
 #include "../commun/pageessai.h"
+#include "base/dialogues.h"
 #include "base/horloge.h"
 #include "base/reglages.h"
+#include "base/utilitaires.h"
+#include "dialogs/pagedlg.h"
 #include "dialogs/programmeanalysedlg.h"
 #include "display/cinetiquemain.h"
 #include "display/exportgraphe.h"
 #include "display/graphe.h"
 #include "exchange/programmeanalyse.h"
+#include "exchange/transfertkalvento.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
 
@@ -50,6 +58,12 @@ class TstExportGraphe : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         banc::reglagesPrives(reglages_);
+        // No Kalvento of another test answers in a private runtime folder.
+        QDir().mkpath(dossier_.filePath(QStringLiteral("run")));
+        QFile::setPermissions(dossier_.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dossier_.filePath(QStringLiteral("run")).toLocal8Bit());
         installeHorloge(std::make_unique<HorlogeManuelle>(46369.5));
     }
 
@@ -99,8 +113,18 @@ private Q_SLOTS:
         const QString texte =
             QString::fromUtf8(pageessai::lance(pdftotext, {"-layout", chemin, "-"}));
         for (const char* attendu : {"Dilution de l'acide, λ = 589 nm", "Acquisition du 13/12/2026",
-                                    "θ : Hanna HI 9032 (T)", "°C", "σ"})
+                                    "θ : Hanna HI 9032 (T)", "θ(°C)", "σ(mS)"})
             QVERIFY2(texte.contains(QString::fromUtf8(attendu)), qPrintable(texte));
+
+        // The printer gets the same page.
+        QPrinter imprimante(QPrinter::HighResolution);
+        imprimante.setOutputFormat(QPrinter::PdfFormat);
+        imprimante.setOutputFileName(dossier_.filePath(QStringLiteral("imprime.pdf")));
+        imprimante.setPageOrientation(QPageLayout::Landscape);
+        page.imprime(imprimante);
+        const QString imprime = QString::fromUtf8(
+            pageessai::lance(pdftotext, {"-layout", imprimante.outputFileName(), "-"}));
+        QVERIFY2(imprime.contains(QStringLiteral("θ : Hanna HI 9032 (T)")), qPrintable(imprime));
     }
 
     // One path per channel, filled with its colour; the text stays text.
@@ -149,6 +173,53 @@ private Q_SLOTS:
         TCinetiqueMain f;
         QCOMPARE(f.KalventoSaveBtn->text(), QStringLiteral("LabPlot"));
         QCOMPARE(f.KalventoSaveBtn->toolTip(), QStringLiteral("Envoyer les données vers LabPlot"));
+    }
+
+    // No choice and no Kalvento: the first transfer proposes the programs; the command typed
+    // gets the samples as a spreadsheet file kept in the data folder, which then count as saved.
+    void premierTransfert() {
+        PrepareDossierDonnees();
+        installeDialogues(std::make_unique<DialoguesScriptes>());
+        ouvreReglages()->remove(QStringLiteral("Analyse"));
+        const QString script = dossier_.filePath(QStringLiteral("mon-tableur"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeUser);
+
+        // The instruments outlive the window, which lets them go when it closes.
+        pageessai::Page essai;
+        TCinetiqueMain fenetre;
+        fenetre.FormDDE->CheminApplication.clear();
+        fenetre.acq().graphe = essai.stock;
+        fenetre.acq().InfosPage = essai.infos;
+        fenetre.acq().AppareilAcq = essai.appareils;
+        fenetre.acq().dataSaved = false;
+        QString titre;
+        QTimer::singleShot(0, &fenetre, [&] {
+            auto* choix = qobject_cast<TProgrammeAnalyseDlg*>(QApplication::activeModalWidget());
+            if (!choix) return;
+            choix->Liste->setCurrentRow(choix->Liste->count() - 1);
+            choix->Commande->setText('"' + script + "\" --fichier=%f");
+            QTimer::singleShot(0, &fenetre, [&] {
+                titre = fenetre.PageDlg()->windowTitle();
+                fenetre.PageDlg()->OKBtn->click();
+            });
+            choix->accept();
+        });
+        fenetre.KalventoSaveBtnClick();
+        QCOMPARE(titre, QStringLiteral("Enregistre les données courantes dans mon-tableur"));
+        QCOMPARE(fenetre.KalventoSaveBtn->text(), QStringLiteral("mon-tableur"));
+        QFile args(script + ".args");
+        QVERIFY(banc::attend([&args] { return args.exists(); }, 10000));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QString argument = QString::fromUtf8(args.readAll()).trimmed();
+        QVERIFY2(argument.startsWith("--fichier=" + dossierDonnees()) &&
+                     argument.endsWith("_mesures.fods"),
+                 qPrintable(argument));
+        QVERIFY(QFile::exists(argument.mid(10)));
+        QVERIFY(fenetre.acq().dataSaved);
     }
 
     // The README's screenshots into $TELMIRA_CAPTURES: the choice of the analysis program and
