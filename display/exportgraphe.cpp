@@ -105,8 +105,9 @@ bool TPageGraphe::exporte(const QString& chemin) const {
         QImage image(Taille * 2, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
+            // The squares and lines fall on whole pixels, as on screen: only the text is smoothed
+            // (smoothing the squares' path made the export seconds long).
             QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
             p.setRenderHint(QPainter::TextAntialiasing);
             p.scale(2, 2);
             dessine(p);
