@@ -51,8 +51,10 @@ bool TCinetiqueMain::ProgrammeAnalyseItemClick() {
 TProgrammeAnalyse TCinetiqueMain::ProgrammeAnalyse(bool propose) {
     const QString kalvento = FormDDE ? FormDDE->CheminApplication : TFormDDE::TrouveKalvento();
     const TChoixAnalyse choix = LitChoixAnalyse(*ouvreReglages());
-    // Without a choice, a Kalvento already running gets the samples, as it always did.
-    if (!choix.fait() && FormDDE && FormDDE->KalventoRepond())
+    // Without a choice, a Kalvento already running gets the samples, as it always did; so does
+    // a Kalvento chosen that runs from where it cannot be found.
+    const bool kalventoPossible = !choix.fait() || choix.id == QLatin1String("kalvento");
+    if (kalventoPossible && FormDDE && FormDDE->KalventoRepond())
         return {QStringLiteral("kalvento"),
                 QStringLiteral("Kalvento"),
                 kalvento,
