@@ -59,7 +59,14 @@ QStringList TProgrammeAnalyse::commandeAvec(const QString& fichier) const {
 }
 
 QString TProgrammeAnalyse::extension() const {
-    return genre == TGenreAnalyse::Traceur ? QStringLiteral("utf8.csv") : QStringLiteral("fods");
+    switch (genre) {
+    case TGenreAnalyse::Traceur:
+        return QStringLiteral("utf8.csv");
+    case TGenreAnalyse::Gnumeric:
+        return QStringLiteral("gnumeric");
+    default:
+        return QStringLiteral("fods");
+    }
 }
 
 QList<TProgrammeAnalyse> ProgrammesTrouves(const QString& cheminKalvento) {
@@ -155,8 +162,9 @@ bool EnvoieVersProgramme(const TProgrammeAnalyse& programme, const TPageDonnees&
     const QString chemin = NomFichierAnalyse(dossier, nomConfig, programme.extension());
     if (fichier) *fichier = chemin;
     QDir().mkpath(dossier);
-    const QByteArray octets = programme.genre == TGenreAnalyse::Traceur
-                                  ? FichierCSVUtf8(acq)
+    const QByteArray octets = programme.genre == TGenreAnalyse::Traceur ? FichierCSVUtf8(acq)
+                              : programme.genre == TGenreAnalyse::Gnumeric
+                                  ? FichierGnumeric(acq, DateDonnees())
                                   : FichierODS(acq, DateDonnees());
     if (!EcritFichier(chemin, octets)) {
         dialogues().erreur(QStringLiteral("Erreur d'écriture de ") + chemin);

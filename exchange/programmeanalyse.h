@@ -10,8 +10,9 @@
 class QSettings;
 
 // What an analysis program receives: Kalvento its clipboard text and macro, a spreadsheet an
-// OpenDocument file, a plotting program a UTF-8 table.
-enum class TGenreAnalyse { Kalvento, Tableur, Traceur };
+// OpenDocument file (Gnumeric its own XML, as it does not read the flat OpenDocument form), a
+// plotting program a UTF-8 table.
+enum class TGenreAnalyse { Kalvento, Tableur, Gnumeric, Traceur };
 
 // An analysis program the samples can go to.
 struct TProgrammeAnalyse {

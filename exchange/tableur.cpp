@@ -25,28 +25,26 @@ QString Unite(const Tappareil* a) {
     return a ? a->UniteGrandeur : QString();
 }
 
+// A sheet as rows of cells, written afterwards in either spreadsheet's own XML.
+struct Cellule {
+    QString texte;
+    double nombre = std::nan("");
+    bool estNombre = false;
+};
+
 class Feuille {
 public:
-    explicit Feuille(QXmlStreamWriter& x) : x_(x) {}
-    void debutLigne() { x_.writeStartElement(Table, QStringLiteral("table-row")); }
-    void finLigne() { x_.writeEndElement(); }
-    void texte(const QString& t) {
-        x_.writeStartElement(Table, QStringLiteral("table-cell"));
-        if (!t.isEmpty()) {
-            x_.writeAttribute(Office, QStringLiteral("value-type"), QStringLiteral("string"));
-            x_.writeTextElement(Text, QStringLiteral("p"), t);
-        }
-        x_.writeEndElement();
-    }
+    QString nom;
+    QList<QList<Cellule>> lignes;
+
+    void debutLigne() { lignes.append(QList<Cellule>()); }
+    void texte(const QString& t) { lignes.back().append({t}); }
     // A missing value stays an empty cell, never a text the spreadsheet would not compute.
     void nombre(double v) {
-        x_.writeStartElement(Table, QStringLiteral("table-cell"));
-        if (std::isfinite(v)) {
-            x_.writeAttribute(Office, QStringLiteral("value-type"), QStringLiteral("float"));
-            x_.writeAttribute(Office, QStringLiteral("value"), Nombre(v));
-            x_.writeTextElement(Text, QStringLiteral("p"), Nombre(v));
-        }
-        x_.writeEndElement();
+        if (std::isfinite(v))
+            lignes.back().append({Nombre(v), v, true});
+        else
+            lignes.back().append(Cellule());
     }
     // A constant typed as a number goes as a number.
     void valeur(const QString& t) {
@@ -60,39 +58,33 @@ public:
         debutLigne();
         for (const QString& t : textes)
             texte(t);
-        finLigne();
     }
-
-private:
-    QXmlStreamWriter& x_;
 };
 
-void FeuilleMesures(QXmlStreamWriter& x, const TPageDonnees& acq) {
+Feuille FeuilleMesures(const TPageDonnees& acq) {
     const TEchantillons& g = acq.graphe;
-    Feuille f(x);
+    Feuille f{QStringLiteral("Mesures"), {}};
     f.debutLigne();
     f.texte(g.mondeX.Nom);
     for (int v = 0; v < g.NbreVoies; ++v)
         f.texte(Symbole(acq.AppareilAcq[v]));
-    f.finLigne();
     f.debutLigne();
     f.texte(g.mondeX.Unite);
     for (int v = 0; v < g.NbreVoies; ++v)
         f.texte(Unite(acq.AppareilAcq[v]));
-    f.finLigne();
     for (int i = 0; i < g.NbrePoints; ++i) {
         f.debutLigne();
         f.nombre(g.mondeX.valeur[i]);
         for (int v = 0; v < g.NbreVoies; ++v)
             f.nombre(g.mondeY[v].valeur[i]);
-        f.finLigne();
     }
+    return f;
 }
 
-void FeuillePage(QXmlStreamWriter& x, const TPageDonnees& acq, const QString& date) {
+Feuille FeuillePage(const TPageDonnees& acq, const QString& date) {
     const TEchantillons& g = acq.graphe;
     const TInfosPage& page = acq.InfosPage;
-    Feuille f(x);
+    Feuille f{QStringLiteral("Page"), {}};
     for (const QString& c : page.Commentaire)
         f.ligne({QStringLiteral("Commentaire"), c});
     f.ligne({QStringLiteral("Date"), date});
@@ -106,7 +98,6 @@ void FeuillePage(QXmlStreamWriter& x, const TPageDonnees& acq, const QString& da
         f.texte(nom);
         f.texte(unite);
         f.valeur(val);
-        f.finLigne();
     };
     if (page.Const1) constante(page.Nom1, page.Unite1, page.Valeur1);
     if (page.Const2) constante(page.Nom2, page.Unite2, page.Valeur2);
@@ -115,8 +106,8 @@ void FeuillePage(QXmlStreamWriter& x, const TPageDonnees& acq, const QString& da
         f.texte(QStringLiteral("Repère"));
         f.nombre(r.Valeur);
         f.texte(r.Text);
-        f.finLigne();
     }
+    return f;
 }
 
 // A field with the separator, a quote or a line break goes between quotes.
@@ -166,14 +157,71 @@ QByteArray FichierODS(const TPageDonnees& acq, const QString& date) {
                      QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
     x.writeStartElement(Office, QStringLiteral("body"));
     x.writeStartElement(Office, QStringLiteral("spreadsheet"));
-    x.writeStartElement(Table, QStringLiteral("table"));
-    x.writeAttribute(Table, QStringLiteral("name"), QStringLiteral("Mesures"));
-    FeuilleMesures(x, acq);
+    for (const Feuille& f : {FeuilleMesures(acq), FeuillePage(acq, date)}) {
+        x.writeStartElement(Table, QStringLiteral("table"));
+        x.writeAttribute(Table, QStringLiteral("name"), f.nom);
+        for (const QList<Cellule>& ligne : f.lignes) {
+            x.writeStartElement(Table, QStringLiteral("table-row"));
+            for (const Cellule& c : ligne) {
+                x.writeStartElement(Table, QStringLiteral("table-cell"));
+                if (c.estNombre) {
+                    x.writeAttribute(Office, QStringLiteral("value-type"), QStringLiteral("float"));
+                    x.writeAttribute(Office, QStringLiteral("value"), c.texte);
+                } else if (!c.texte.isEmpty()) {
+                    x.writeAttribute(Office, QStringLiteral("value-type"),
+                                     QStringLiteral("string"));
+                }
+                if (!c.texte.isEmpty()) x.writeTextElement(Text, QStringLiteral("p"), c.texte);
+                x.writeEndElement();
+            }
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+    }
+    x.writeEndDocument();
+    return octets;
+}
+
+// Gnumeric's own XML, uncompressed: value type 40 is a number, 60 a text.
+QByteArray FichierGnumeric(const TPageDonnees& acq, const QString& date) {
+    const QString gnm = QStringLiteral("http://www.gnumeric.org/v10.dtd");
+    QByteArray octets;
+    QXmlStreamWriter x(&octets);
+    x.setAutoFormatting(true);
+    x.writeStartDocument();
+    x.writeNamespace(gnm, QStringLiteral("gnm"));
+    x.writeStartElement(gnm, QStringLiteral("Workbook"));
+    const QList<Feuille> feuilles = {FeuilleMesures(acq), FeuillePage(acq, date)};
+    x.writeStartElement(gnm, QStringLiteral("SheetNameIndex"));
+    for (const Feuille& f : feuilles)
+        x.writeTextElement(gnm, QStringLiteral("SheetName"), f.nom);
     x.writeEndElement();
-    x.writeStartElement(Table, QStringLiteral("table"));
-    x.writeAttribute(Table, QStringLiteral("name"), QStringLiteral("Page"));
-    FeuillePage(x, acq, date);
-    x.writeEndElement();
+    x.writeStartElement(gnm, QStringLiteral("Sheets"));
+    for (const Feuille& f : feuilles) {
+        x.writeStartElement(gnm, QStringLiteral("Sheet"));
+        x.writeTextElement(gnm, QStringLiteral("Name"), f.nom);
+        qsizetype colonnes = 1;
+        for (const QList<Cellule>& ligne : f.lignes)
+            colonnes = std::max(colonnes, ligne.size());
+        x.writeTextElement(gnm, QStringLiteral("MaxCol"), QString::number(colonnes - 1));
+        x.writeTextElement(gnm, QStringLiteral("MaxRow"),
+                           QString::number(std::max<qsizetype>(f.lignes.size(), 1) - 1));
+        x.writeStartElement(gnm, QStringLiteral("Cells"));
+        for (qsizetype r = 0; r < f.lignes.size(); ++r)
+            for (qsizetype c = 0; c < f.lignes[r].size(); ++c) {
+                const Cellule& cellule = f.lignes[r][c];
+                if (cellule.texte.isEmpty()) continue;
+                x.writeStartElement(gnm, QStringLiteral("Cell"));
+                x.writeAttribute(QStringLiteral("Row"), QString::number(r));
+                x.writeAttribute(QStringLiteral("Col"), QString::number(c));
+                x.writeAttribute(QStringLiteral("ValueType"),
+                                 cellule.estNombre ? QStringLiteral("40") : QStringLiteral("60"));
+                x.writeCharacters(cellule.texte);
+                x.writeEndElement();
+            }
+        x.writeEndElement();
+        x.writeEndElement();
+    }
     x.writeEndDocument();
     return octets;
 }

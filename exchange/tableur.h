@@ -20,6 +20,9 @@ enum class TTypeDonnees { KW3, Texte, CSV, ODS, CSVUtf8 };
 // value is an empty cell); the sheet "Page" holds the comment, the date, the instruments, the
 // constants and the markers. `date` is written as given.
 [[nodiscard]] QByteArray FichierODS(const TPageDonnees& acq, const QString& date);
+// The same two sheets in Gnumeric's own XML (.gnumeric, uncompressed): Gnumeric does not read
+// the flat OpenDocument form.
+[[nodiscard]] QByteArray FichierGnumeric(const TPageDonnees& acq, const QString& date);
 // The table for French spreadsheets: UTF-8 with its byte-order mark, ";" between fields, ","
 // as decimal mark, CR LF line ends; names and units first, then the samples, then after an
 // empty line the markers and the constants.

@@ -104,6 +104,26 @@ private Q_SLOTS:
             QVERIFY2(page2.contains(QString::fromUtf8(attendu)), qPrintable(page2));
     }
 
+    // Gnumeric's converter reads its own file: the same numbers, names and units.
+    void gnumericRelu() {
+        const QString ssconvert = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+        if (ssconvert.isEmpty()) QSKIP("ssconvert absent (paquet Debian gnumeric)");
+        pageessai::Page page;
+        const QString chemin = ecrit(QStringLiteral("mesures.gnumeric"),
+                                     FichierGnumeric(page.donnees(), "13/12/2026 10:00"));
+        const QString sortie = dossier_.filePath(QStringLiteral("gnumeric.txt"));
+        // ";" between fields, every value in full, the first sheet.
+        QVERIFY(!pageessai::lance(ssconvert, {"-T", "Gnumeric_stf:stf_assistant", "-O",
+                                              "separator=; format=raw", chemin, sortie})
+                     .isNull());
+        QFile f(sortie);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QStringList> lignes = lignesCsv(f.readAll());
+        QCOMPARE(lignes.value(0), QStringList({"t", "θ", "σ"}));
+        QCOMPARE(lignes.value(1), QStringList({"s", "°C", "mS"}));
+        compareNombres(lignes);
+    }
+
     // Python's csv module with ";" reads the same numbers, names and units; the marker and the
     // constants follow an empty line.
     void csvUtf8Relu() {
