@@ -129,7 +129,7 @@ public:
     void DemandeConfig(const QString& NomFichier);
     // True when nothing unsaved is recorded, or when the user accepts to lose it.
     bool PerteDonneesAcceptee();
-    // Writes the samples to a new kw3, txt or csv file (by its extension); false on failure.
+    // Writes the samples to a new file of the kind its name tells (TypeDonnees); false on failure.
     bool EnregistreFichier(const QString& chemin);
     // Appends the samples as a new page to the last file written.
     bool AjoutePage();
@@ -179,6 +179,8 @@ public:
     double InstantDebut = 0;
     quint8 VoieCourante = 0;
     QString NomFichierData;
+    // The set-up file last loaded or saved: it names the files sent to an analysis program.
+    QString NomConfig;
     bool FormatKW3 = false;
     bool formatCSV = false;
     bool Reponse = false;
@@ -322,4 +324,5 @@ private:
     // Samples dropped from the front of the store during a continuous run.
     qint64 decalage_ = 0;
     bool panneSignalee_ = false;
+    bool formatTableur_ = false;
 };

@@ -133,6 +133,7 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
             X.Unite = Ini.ReadString(secClavier, QStringLiteral("Unite"), X.Unite);
         }
         PagePermise = false;
+        NomConfig = nom;
         InitAttente();
         return EtatAcq != eaNone || graphe.NbreVoies == 0;
     } catch (const EchecLecture& e) {
@@ -181,7 +182,10 @@ bool TAcquisition::SauveConfig(const QString& NomFichier) {
         Ini.WriteString(secClavier, QStringLiteral("Nom"), X.Nom);
         Ini.WriteString(secClavier, QStringLiteral("Unite"), X.Unite);
     }
-    if (Ini.UpdateFile()) return true;
+    if (Ini.UpdateFile()) {
+        NomConfig = nom;
+        return true;
+    }
     dialogues().erreur(QStringLiteral("Erreur écriture ") + QDir::toNativeSeparators(nom));
     return false;
 }

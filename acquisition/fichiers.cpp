@@ -4,6 +4,7 @@
 #include "base/dialogues.h"
 #include "base/emplacement.h"
 #include "exchange/donnees.h"
+#include "exchange/tableur.h"
 #include "instruments/appareil.h"
 
 #include <QFile>
@@ -32,19 +33,29 @@ QString TAcquisition::SignatureVoies() const {
 }
 
 bool TAcquisition::EnregistreFichier(const QString& chemin) {
-    const QString extension = QFileInfo(chemin).suffix().toUpper();
-    FormatKW3 = extension == QLatin1String("KW3");
-    formatCSV = extension == QLatin1String("CSV");
+    const TTypeDonnees type = TypeDonnees(chemin);
+    FormatKW3 = type == TTypeDonnees::KW3;
+    formatCSV = type == TTypeDonnees::CSV;
+    // The spreadsheets' files are whole documents: no page is appended to them.
+    formatTableur_ = type == TTypeDonnees::ODS || type == TTypeDonnees::CSVUtf8;
     NomFichierData = chemin;
-    QString texte;
-    if (FormatKW3) {
-        EcritEnteteKW3(texte, pageDonnees());
-        EcritPageKW3(texte, pageDonnees());
+    QByteArray octets;
+    if (type == TTypeDonnees::ODS) {
+        octets = FichierODS(pageDonnees(), DateDonnees());
+    } else if (type == TTypeDonnees::CSVUtf8) {
+        octets = FichierCSVUtf8(pageDonnees());
     } else {
-        EcritEnteteTexte(texte, pageDonnees(), formatCSV);
-        EcritPageTexte(texte, pageDonnees(), formatCSV);
+        QString texte;
+        if (FormatKW3) {
+            EcritEnteteKW3(texte, pageDonnees());
+            EcritPageKW3(texte, pageDonnees());
+        } else {
+            EcritEnteteTexte(texte, pageDonnees(), formatCSV);
+            EcritPageTexte(texte, pageDonnees(), formatCSV);
+        }
+        octets = versCp1252(texte);
     }
-    if (!EcritFichier(NomFichierData, versCp1252(texte))) {
+    if (!EcritFichier(NomFichierData, octets)) {
         dataSaved = false;
         // The file on disk is not this page's: adding a page to it would mix two set-ups.
         PagePermise = false;
@@ -58,7 +69,7 @@ bool TAcquisition::EnregistreFichier(const QString& chemin) {
 }
 
 bool TAcquisition::pagePossible() const {
-    return graphe.NbrePoints > 0 && PagePermise && !NomFichierData.isEmpty() &&
+    return graphe.NbrePoints > 0 && PagePermise && !NomFichierData.isEmpty() && !formatTableur_ &&
            signatureFichier_ == SignatureVoies();
 }
 

@@ -8,6 +8,8 @@
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "exchange/fluxcontinu.h"
+#include "display/exportgraphe.h"
+#include "exchange/tableur.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/tableports.h"
@@ -81,9 +83,11 @@ QString TexteAideLigneCommande() {
         "      ouvre la fenêtre, charge la configuration et lance l'acquisition dès que les\n"
         "      appareils ont répondu (10 s au plus) ; une copie déjà ouverte reçoit\n"
         "      seulement le fichier.\n"
-        "  telmira --enregistre CONFIG.tm2 --sortie FICHIER.kw3|.txt|.csv\n"
+        "  telmira --enregistre CONFIG.tm2 --sortie FICHIER [--graphique GRAPHE]\n"
         "      enregistre sans fenêtre jusqu'à la fin de la durée, du nombre de points ou\n"
-        "      du dosage (Ctrl+C arrête et garde ce qui est enregistré), puis écrit FICHIER.\n"
+        "      du dosage (Ctrl+C arrête et garde ce qui est enregistré), puis écrit FICHIER\n"
+        "      (.kw3, .txt, .csv, .utf8.csv : CSV UTF-8 avec « ; », .fods : classeur\n"
+        "      OpenDocument) et, demandé, le graphique GRAPHE (.pdf, .svg ou .png).\n"
         "      Codes de sortie : 0 terminé, 2 ligne de commande, 3 configuration\n"
         "      inutilisable, 4 fichier non inscriptible, 5 port absent, 6 rien enregistré.\n"
         "  telmira --enregistre CONFIG.tm2 --sortie FICHIER.txt|.csv --continu\n"
@@ -96,7 +100,7 @@ QString TexteAideLigneCommande() {
 }
 
 int Enregistre(const QStringList& arguments, QTextStream& journal) {
-    QString config, sortie;
+    QString config, sortie, graphique;
     bool continu = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -106,6 +110,8 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
             sortie = arguments[++i];
         else if (a == QLatin1String("--continu"))
             continu = true;
+        else if (a == QLatin1String("--graphique") && i + 1 < arguments.size())
+            graphique = arguments[++i];
         else {
             journal << QStringLiteral("Option inconnue ou incomplète : ") << a << '\n'
                     << TexteAideLigneCommande();
@@ -119,20 +125,28 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     }
     const QString extension = QFileInfo(sortie).suffix().toLower();
     if (extension != QLatin1String("kw3") && extension != QLatin1String("txt") &&
-        extension != QLatin1String("csv")) {
-        journal << QStringLiteral("Le fichier de sortie doit finir par .kw3, .txt ou .csv : ")
+        extension != QLatin1String("csv") && extension != QLatin1String("fods")) {
+        journal << QStringLiteral("Le fichier de sortie doit finir par .kw3, .txt, .csv, "
+                                  ".utf8.csv ou .fods : ")
                 << sortie << '\n';
         return ligneCommande;
     }
-    if (continu && extension == QLatin1String("kw3")) {
+    const TTypeDonnees type = TypeDonnees(sortie);
+    if (continu && type != TTypeDonnees::Texte && type != TTypeDonnees::CSV) {
         journal << QStringLiteral("L'enregistrement continu écrit un tableau .txt ou .csv : ")
                 << sortie << '\n';
         return ligneCommande;
     }
-    if (!Inscriptible(sortie)) {
-        journal << QStringLiteral("Impossible d'écrire ") << sortie << '\n';
-        return fichier;
+    if (!graphique.isEmpty() && !ExtensionGraphe(graphique)) {
+        journal << QStringLiteral("Le graphique doit finir par .pdf, .svg ou .png : ") << graphique
+                << '\n';
+        return ligneCommande;
     }
+    for (const QString& f : {sortie, graphique})
+        if (!f.isEmpty() && !Inscriptible(f)) {
+            journal << QStringLiteral("Impossible d'écrire ") << f << '\n';
+            return fichier;
+        }
     const QString nomConfig = TAcquisition::NomFichierConfig(config);
     if (!QFileInfo(nomConfig).isFile()) {
         journal << QStringLiteral("Fichier de configuration introuvable : ") << nomConfig << '\n';
@@ -260,5 +274,16 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     // The output holds it all: its backup is of no more use.
     if (!estLien(acq.NomFichierSauvegarde)) QFile::remove(acq.NomFichierSauvegarde);
     journal << QStringLiteral("%1 échantillons écrits dans %2\n").arg(n).arg(sortie);
+    if (graphique.isEmpty()) return fini;
+    TPageGraphe page(acq.pageDonnees(), DateDonnees(), PoliceGraphe());
+    // The channels' ranges, as the window sets them from the instruments' descriptions.
+    for (int v = 0; v < acq.graphe.NbreVoies; ++v)
+        if (const Tappareil* A = acq.AppareilAcq[v])
+            page.stock.mondeY[v].SetMinMax(A->ValMini, A->ValMaxi);
+    if (!page.exporte(graphique)) {
+        journal << QStringLiteral("Impossible d'écrire ") << graphique << '\n';
+        return fichier;
+    }
+    journal << QStringLiteral("Graphique écrit dans %1\n").arg(graphique);
     return fini;
 }

@@ -22,6 +22,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <future>
+#include <memory>
 
 namespace {
 QStringList argumentsDe(int argc, char* argv[]) {
@@ -58,7 +59,15 @@ int main(int argc, char* argv[]) {
         return EnvoieMacroCommande(arguments[1], sortie);
     }
     if (premier == QLatin1String("--enregistre") || premier == QLatin1String("--sortie")) {
-        QCoreApplication application(argc, argv);
+        // The graph needs fonts and a painter, not a display.
+        std::unique_ptr<QCoreApplication> application;
+        if (arguments.contains(QLatin1String("--graphique"))) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            application = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            application = std::make_unique<QCoreApplication>(argc, argv);
+        }
         nommeApplication();
         PrepareDossierDonnees();
         QTextStream journal(stderr);

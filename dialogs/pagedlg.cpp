@@ -106,11 +106,12 @@ void TPageDlg::Transmet() {
     infos_.Commentaire = LignesCommentaire();
 }
 
-void TPageDlg::PrepareAffichage(bool transfert) {
+void TPageDlg::PrepareAffichage(bool transfert, const QString& programme) {
+    // A new page only means something to Kalvento.
     if (auto* choix = findChild<QGroupBox*>(QStringLiteral("NewPageGB")))
-        choix->setVisible(transfert);
+        choix->setVisible(transfert && programme == QLatin1String("Kalvento"));
     OKBtn->setText(transfert ? QStringLiteral("Enregistrer") : QStringLiteral("OK"));
-    setWindowTitle(transfert ? QStringLiteral("Enregistre les données courantes dans Kalvento")
+    setWindowTitle(transfert ? QStringLiteral("Enregistre les données courantes dans ") + programme
                              : QStringLiteral("Renseignements sur la page courante"));
 }
 

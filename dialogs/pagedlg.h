@@ -23,9 +23,9 @@ public:
     // been changed by a transfer).
     void Recharge();
 
-    // Shows the choice "Données vers Kalvento" and its captions for a transfer, or the plain
-    // page information otherwise.
-    void PrepareAffichage(bool transfert);
+    // The captions of a transfer to `programme` (with the choice "Données vers Kalvento" for
+    // Kalvento), or the plain page information otherwise.
+    void PrepareAffichage(bool transfert, const QString& programme = QStringLiteral("Kalvento"));
     // The comment as a list of lines; one empty line when nothing was typed.
     [[nodiscard]] QStringList LignesCommentaire() const;
     // Validates the constants from the texts of the boxes.

@@ -63,9 +63,8 @@ TCinetiqueMain::TCinetiqueMain(QWidget* parent)
     ConnecteFichiers();
     ConnecteDialogues();
     FormDDE = CreeFormDDE([this] { return acq_->TexteDonnees(); });
-    acq_->EnvoieDonneesKalvento = [this] {
-        if (FormDDE && FormDDE->EnvoieDonnees(true, false)) acq_->dataSaved = true;
-    };
+    acq_->EnvoieDonneesKalvento = [this] { EnvoiFinGetdata(); };
+    MajBoutonAnalyse();
     LitReglages();
     AdapteEcran(this);
     AfficheModeAcq();

@@ -101,8 +101,23 @@ public:
     void ActualiseVoies();
     // "Gestion &appareils": the device file management.
     void ConfigurationItemClick();
-    // "Kalvento": the page information, then the transfer.
+    // The analysis program's button ("Kalvento" or the program chosen): the page information,
+    // then the transfer.
     void KalventoSaveBtnClick();
+    // The transfer at the end of an acquisition asked for by GETDATA.
+    void EnvoiFinGetdata();
+    // "Programme d'analyse…": the choice of the program the samples go to.
+    bool ProgrammeAnalyseItemClick();
+    // The program chosen, among those found; with no choice and no Kalvento, the choice is
+    // proposed first when `propose`. Invalid when there is none.
+    struct TProgrammeAnalyse ProgrammeAnalyse(bool propose);
+    // The button's caption and tooltip name the program chosen.
+    void MajBoutonAnalyse();
+    // "Exporter le graphique…" (PDF, SVG, PNG) and "Imprimer…".
+    void ExporteGrapheItemClick();
+    void ImprimeItemClick();
+    // The graph's page as it would leave the program now.
+    [[nodiscard]] class TPageGraphe PageGraphe() const;
     class TBalayageDlg* BalayageDlg();
     // The device selection dialog, created at its first use.
     class TChoixAppDlg* ChoixAppDlg();
@@ -152,6 +167,9 @@ public:
     QAction* EnregistreConfigItem = nullptr;
     QAction* ChargeConfigItem = nullptr;
     QAction* GestionAppareilsItem = nullptr;
+    QAction* ExporteGrapheItem = nullptr;
+    QAction* ImprimeItem = nullptr;
+    QAction* ProgrammeAnalyseItem = nullptr;
     QAction* QuitterItem = nullptr;
     QWidget* PanelTemps = nullptr;
     QLineEdit* DureeEdit = nullptr;

@@ -4,6 +4,7 @@
 #include "base/utilitaires.h"
 #include "dialogs/choixappdlg.h"
 #include "dialogs/pagedlg.h"
+#include "exchange/tableur.h"
 #include "settings/duree.h"
 
 #include <QAbstractItemView>
@@ -154,6 +155,8 @@ void TCinetiqueMain::AfficheBaseDeTemps() {
 void TCinetiqueMain::ActiveMenuFichier() {
     EnregistreNouveauFichierItem->setEnabled(graphe.NbrePoints > 0);
     EnregistreNouvellePageItem->setEnabled(acq_->pagePossible());
+    ExporteGrapheItem->setEnabled(graphe.NbreVoies > 0);
+    ImprimeItem->setEnabled(graphe.NbreVoies > 0);
 }
 
 void TCinetiqueMain::ConnecteFichiers() {
@@ -167,6 +170,10 @@ void TCinetiqueMain::ConnecteFichiers() {
         ActiveMenuFichier();
     });
     connect(PageItem, &QAction::triggered, this, &TCinetiqueMain::PageItemClick);
+    connect(ExporteGrapheItem, &QAction::triggered, this, &TCinetiqueMain::ExporteGrapheItemClick);
+    connect(ImprimeItem, &QAction::triggered, this, &TCinetiqueMain::ImprimeItemClick);
+    connect(ProgrammeAnalyseItem, &QAction::triggered, this,
+            &TCinetiqueMain::ProgrammeAnalyseItemClick);
     connect(ChargeConfigItem, &QAction::triggered, this, &TCinetiqueMain::ChargeconfigItemClick);
     connect(EnregistreConfigItem, &QAction::triggered, this, &TCinetiqueMain::SauveconfigItemClick);
 }
@@ -183,11 +190,9 @@ void TCinetiqueMain::PageItemClick() {
 }
 
 void TCinetiqueMain::SaveItemClick() {
-    const QString chemin = dialogues().choisitFichier(
-        true, QStringLiteral("Sauvegarde données"),
-        QStringLiteral(
-            "Kalvento (*.kw3)|*.kw3|Tableur ASCII (*.txt)|*.txt|Tableur CSV (*.csv)|*.csv"),
-        QStringLiteral("KW3"), acq_->NomFichierData);
+    const QString chemin =
+        dialogues().choisitFichier(true, QStringLiteral("Sauvegarde données"), FiltreDonnees(),
+                                   QStringLiteral("KW3"), acq_->NomFichierData);
     if (!chemin.isEmpty()) acq_->EnregistreFichier(chemin);
 }
 

@@ -9,8 +9,6 @@
 #include "dialogs/buretters232dlg.h"
 #include "dialogs/cfgappdlg.h"
 #include "dialogs/choixconfigdlg.h"
-#include "dialogs/pagedlg.h"
-#include "display/envoikalvento.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "settings/testburette.h"
@@ -232,11 +230,4 @@ void TCinetiqueMain::ConfigurationItemClick() {
     dlg.exec();
     // Descriptions may have changed or gone: the set-up starts again from the device list.
     acq_->InitAttente();
-}
-
-void TCinetiqueMain::KalventoSaveBtnClick() {
-    ValideSaisies();
-    if (!FormDDE) return;
-    if (::KalventoSaveBtnClick(*PageDlg(), *FormDDE, acq_->PagePermise)) acq_->dataSaved = true;
-    PageDlg()->Recharge();
 }

@@ -114,6 +114,10 @@ void TCinetiqueMain::CreeBarres() {
     // program: they go into every file.
     PageItem = MenuFichier->addAction(QStringLiteral("Renseignements sur la page"));
     MenuFichier->addSeparator();
+    ExporteGrapheItem = MenuFichier->addAction(QStringLiteral("Exporter le graphique…"));
+    ImprimeItem = MenuFichier->addAction(QStringLiteral("Imprimer…"));
+    ProgrammeAnalyseItem = MenuFichier->addAction(QStringLiteral("Programme d'analyse…"));
+    MenuFichier->addSeparator();
     EnregistreConfigItem = MenuFichier->addAction(QStringLiteral("Enregistre configuration"));
     ChargeConfigItem = MenuFichier->addAction(QStringLiteral("Charge configuration"));
     MenuFichier->addSeparator();

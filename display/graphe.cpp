@@ -185,18 +185,7 @@ void Tgraphe::DrawG() {
         QPainter p(Canvas);
         p.setFont(Police);
         peintre_ = &p;
-        const QFontMetrics fm = p.fontMetrics();
-        largCarac = fm.horizontalAdvance(QLatin1Char('A'));
-        hautCarac = fm.height();
-        marge = largCarac / 2;
-        LimiteCourbe = Trectangle::depuis(LimiteFenetre);
-        LimiteCourbe.Left += marge + 4 * largCarac;
-        LimiteCourbe.Bottom -= marge + hautCarac;
-        LimiteCourbe.Top += marge + hautCarac;
-        if (NbreVoies > 1) LimiteCourbe.Right -= marge + 4 * largCarac;
-        couleurTexte_ = gris;
-        p.fillRect(LimiteFenetre, Qt::white);
-        CalculMonde();
+        prepareCadre(p);
         if (quadrillage) DrawAxis();
         crayon(Qt::black);
         if (!direct.valide())
@@ -215,6 +204,62 @@ void Tgraphe::DrawG() {
     for (const Trepere& r : ListeRepere)
         TraceRepere(r);
     peintre_ = nullptr;
+}
+
+void Tgraphe::prepareCadre(QPainter& p) {
+    const QFontMetrics fm = p.fontMetrics();
+    largCarac = fm.horizontalAdvance(QLatin1Char('A'));
+    hautCarac = fm.height();
+    marge = largCarac / 2;
+    LimiteCourbe = Trectangle::depuis(LimiteFenetre);
+    LimiteCourbe.Left += marge + 4 * largCarac;
+    LimiteCourbe.Bottom -= marge + hautCarac;
+    LimiteCourbe.Top += marge + hautCarac;
+    if (NbreVoies > 1) LimiteCourbe.Right -= marge + 4 * largCarac;
+    couleurTexte_ = gris;
+    p.fillRect(LimiteFenetre, Qt::white);
+    CalculMonde();
+}
+
+void Tgraphe::DessineSur(QPainter& p) {
+    p.save();
+    p.setFont(Police);
+    peintre_ = &p;
+    prepareCadre(p);
+    if (quadrillage) DrawAxis();
+    for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
+        TraceChemin(v);
+    for (const Trepere& r : ListeRepere)
+        TraceRepere(r);
+    peintre_ = nullptr;
+    p.restore();
+}
+
+void Tgraphe::TraceChemin(int v) {
+    if (!courbeTracee(v)) return;
+    const int n = EchelleCourbe(v);
+    const Tmonde& m = mondeY[v];
+    const QColor c = CouleurVoie(v);
+    QPainterPath carres;
+    // Overlapping squares stay filled.
+    carres.setFillRule(Qt::WindingFill);
+    QList<QPolygon> lignes(1);
+    const int d = dimPoint;
+    for (int i = 0; i < n; ++i) {
+        int xi = -1, yi = -1;
+        WindowXY(mondeX.valeur[std::size_t(i)], m.valeur[std::size_t(i)], v, xi, yi);
+        if (xi == -1 || yi == -1) {
+            if (!lignes.back().isEmpty()) lignes.append(QPolygon());
+            continue;
+        }
+        carres.addRect(xi - d, yi - d, 2 * d + 1, 2 * d + 1);
+        lignes.back().append(QPoint(xi, yi));
+    }
+    peintre_->fillPath(carres, c);
+    if (!avecLigne) return;
+    crayon(c);
+    for (const QPolygon& l : std::as_const(lignes))
+        if (l.size() > 1) peintre_->drawPolyline(l);
 }
 
 void Tgraphe::DrawAxis() {

@@ -80,6 +80,10 @@ public:
     // Values of a pixel pair; both NaN when the mapping fails.
     void MondeXY(int xi, int yi, int v, double& x, double& y) const;
     void DrawG();
+    // The same plot drawn with `p` into LimiteFenetre for a page that leaves the program (PDF,
+    // SVG, printer): each channel's squares as one path, its line as polylines broken at
+    // missing samples, text as text; no cursor.
+    void DessineSur(QPainter& p);
     void DrawAxis();
     void TraceCourbe(int v);
     void TraceCourbe(int v, class TTraceDirect& direct);
@@ -112,6 +116,9 @@ private:
     template <class F> void dessine(F&& dessin, const QRect& zone = QRect());
     // The channel's vertical scale for a curve (the automatic zoom), and the samples to draw.
     int EchelleCourbe(int v);
+    // Margins from the painter's font, the plot's frame and the axes' mappings.
+    void prepareCadre(QPainter& p);
+    void TraceChemin(int v);
     [[nodiscard]] bool courbeTracee(int v) const;
     void ecrit(int x, int y, const QString& texte);
     void crayon(const QColor& couleur, Qt::PenStyle style = Qt::SolidLine, int largeur = 1);

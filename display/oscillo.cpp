@@ -2,6 +2,7 @@
 
 #include "base/utilitaires.h"
 #include "display/cinetiquemain.h"
+#include "display/exportgraphe.h"
 #include "display/polices.h"
 #include "instruments/appareil.h"
 
@@ -62,9 +63,7 @@ TOscillo::TOscillo(TCinetiqueMain* fenetre, QWidget* parent) : QWidget(parent), 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setMinimumSize(200, 150);
-    QFont police(FamilleInstallee(QStringLiteral("Arial")));
-    police.setPixelSize(12);
-    setFont(police);
+    setFont(PoliceGraphe());
 }
 
 void TOscillo::prepareImage() {

@@ -147,6 +147,10 @@ void EcritPageTexte(QString& texte, const TPageDonnees& acq, bool csv) {
     }
 }
 
+QString DateDonnees() {
+    return DateHeureCourante();
+}
+
 QString TexteDonnees(const TPageDonnees& acq) {
     const TEchantillons& g = acq.graphe;
     const int n = g.NbreVoies;

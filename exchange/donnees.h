@@ -29,3 +29,5 @@ void EcritPageTexte(QString& texte, const TPageDonnees& acq, bool csv);
 // The samples as the clipboard and the analysis program receive them. The names of the
 // constants are made distinct from the variables' (and kept so in the page information).
 QString TexteDonnees(const TPageDonnees& acq);
+// The date and time of the program's clock in the user's short format, as the page lines say it.
+QString DateDonnees();

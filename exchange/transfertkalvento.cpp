@@ -85,6 +85,10 @@ QString TFormDDE::TrouveKalvento() {
     return {};
 }
 
+bool TFormDDE::KalventoRepond() const {
+    return repond({ServiceMajuscules, Service});
+}
+
 QString TFormDDE::canal(const QString& service) const {
     return canal::CheminCanal(service, canal::TopicDDE, dossierCanaux_);
 }

@@ -38,6 +38,9 @@ public:
     // Empty when none exists.
     static QString TrouveKalvento();
 
+    // Kalvento's channel answers under either name.
+    [[nodiscard]] bool KalventoRepond() const;
+
     // The program started when Kalvento does not run; nothing is started when empty.
     QString CheminApplication;
     // Shows the busy cursor while true (nothing when unset).

@@ -85,10 +85,16 @@ private Q_SLOTS:
         simulateur_.waitForFinished(3000);
     }
 
-    // Three instruments for 20 s: one csv row per sample, the values those played. The
-    // recorder keeps a backup table of its own beside the output, never a window's.
+    // Three instruments for 20 s: one csv row per sample, the values those played; the graph
+    // follows, one path per channel, without any display. The recorder keeps a backup table
+    // of its own beside the output, never a window's.
     void vingtSecondes() {
         const QString csv = chemin(QStringLiteral("sortie.csv"));
+        const QString svg = chemin(QStringLiteral("graphe.svg"));
+        QProcessEnvironment env = environnement();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         const QStringList tablesFenetre = {
             QFileInfo(programme).dir().filePath(QStringLiteral("telmira.txt")),
             chemin(QStringLiteral("donnees/Telmira/telmira/telmira.txt"))};
@@ -100,12 +106,15 @@ private Q_SLOTS:
         for (const QString& t : tablesFenetre)
             avant << etat(t);
         const Execution e =
-            lance({"--enregistre", chemin("essai.tm2"), "--sortie", csv}, environnement());
+            lance({"--enregistre", chemin("essai.tm2"), "--sortie", csv, "--graphique", svg}, env);
         QVERIFY2(e.code == 0, qPrintable(e.journal));
         QVERIFY(e.journal.contains(QStringLiteral("échantillons écrits dans")));
         for (int i = 0; i < tablesFenetre.size(); ++i)
             QCOMPARE(etat(tablesFenetre[i]), avant[i]);
         QVERIFY(!QFileInfo::exists(chemin(QStringLiteral("sortie-secours.txt"))));
+        QFile graphe(svg);
+        QVERIFY(graphe.open(QIODevice::ReadOnly));
+        QCOMPARE(graphe.readAll().count("<path "), 3);
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lignes = f.readAll().split('\n');
@@ -139,8 +148,16 @@ private Q_SLOTS:
         const QString tm2 = chemin("essai.tm2");
         QTest::newRow("sans sortie") << QStringList{"--enregistre", tm2} << 2
                                      << "Il faut --enregistre CONFIG.tm2 et --sortie FICHIER.";
-        QTest::newRow("extension") << QStringList{"--enregistre", tm2, "--sortie", chemin("x.doc")}
-                                   << 2 << "Le fichier de sortie doit finir par .kw3, .txt ou .csv";
+        QTest::newRow("extension")
+            << QStringList{"--enregistre", tm2, "--sortie", chemin("x.doc")} << 2
+            << "Le fichier de sortie doit finir par .kw3, .txt, .csv, .utf8.csv ou .fods";
+        QTest::newRow("graphique") << QStringList{"--enregistre",   tm2,           "--sortie",
+                                                  chemin("x.fods"), "--graphique", chemin("g.jpg")}
+                                   << 2 << "Le graphique doit finir par .pdf, .svg ou .png";
+        QTest::newRow("graphique impossible")
+            << QStringList{"--enregistre",   tm2,           "--sortie",
+                           chemin("x.fods"), "--graphique", "/nonexistent/g.pdf"}
+            << 4 << "Impossible d'écrire /nonexistent/g.pdf";
         QTest::newRow("configuration absente")
             << QStringList{"--enregistre", chemin("absente.tm2"), "--sortie", chemin("x.csv")} << 3
             << "Fichier de configuration introuvable";

@@ -423,6 +423,27 @@ private Q_SLOTS:
         QVERIFY(f.acq().pagePossible());
     }
 
+    // The spreadsheets' types from the save box: whole documents in UTF-8, the samples saved,
+    // no page appended to them; a kw3 afterwards takes pages again.
+    void tableurs() {
+        TCinetiqueMain f;
+        remplit(f);
+        f.acq().PagePermise = true;
+        const QString ods = sauve(f, QStringLiteral("essai.fods"));
+        QVERIFY(lit(ods).startsWith("<?xml"));
+        QVERIFY(lit(ods).contains("°C"));
+        QVERIFY(f.acq().dataSaved);
+        QVERIFY(!f.acq().pagePossible());
+        f.acq().dataSaved = false;
+        const QString csv = sauve(f, QStringLiteral("essai.utf8.csv"));
+        QCOMPARE(lignes(lit(csv), "\r\n").mid(0, 3),
+                 QList<QByteArray>({"\xEF\xBB\xBFt;pH;T", "s;;°C", "0;7,01;21,5"}));
+        QVERIFY(f.acq().dataSaved);
+        QVERIFY(!f.acq().AjoutePage());
+        sauve(f, QStringLiteral("essai.kw3"));
+        QVERIFY(f.acq().pagePossible());
+    }
+
     // Greek symbols reach the analysis program in its own code, as the constants do.
     void symbolesGrecs() {
         TCinetiqueMain f;

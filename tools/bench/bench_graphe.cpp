@@ -1,12 +1,15 @@
 // Times of the plot's drawings on a large surface: a full redraw of 9 channels of 2048
-// samples joined by lines, and the drawing of one new sample. Prints the median times.
+// samples joined by lines, the drawing of one new sample, and the same samples exported as a
+// page (PDF, SVG, PNG), beside the full redraw measured in the same run. Prints the medians.
 // bench_graphe [repetitions] [image.png]: the image of the last full redraw can be saved.
 
+#include "display/exportgraphe.h"
 #include "display/graphe.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -73,10 +76,28 @@ int main(int argc, char** argv) {
         repetitions * 20, [&](int i) { g->TracePoint(i % Tgraphe::MaxVoies, 1 + i % (n - 1)); }));
     const double curseurs = mediane(mesure(repetitions * 20, [&](int) { g->TraceCurseurs(); }));
 
+    // The exports are slower by far: fewer runs.
+    TInfosPage infos;
+    infos.Commentaire = {QStringLiteral("Banc")};
+    const std::array<Tappareil*, TEchantillons::MaxVoies> appareils{};
+    const TPageGraphe page(TPageDonnees{g->stock, infos, appareils}, QStringLiteral("13/12/2026"),
+                           g->Police);
+    const QTemporaryDir dossier;
+    const int exports = std::max(1, repetitions / 10);
+    std::vector<std::pair<const char*, double>> sorties;
+    for (const char* ext : {"pdf", "svg", "png"}) {
+        const QString chemin = dossier.filePath(QStringLiteral("page.") + QLatin1String(ext));
+        sorties.emplace_back(ext, mediane(mesure(exports, [&](int) {
+                                 if (!page.exporte(chemin)) std::abort();
+                             })));
+    }
+
     std::printf("bench_graphe: 1600x1000, %d channels x %d samples with lines, %d runs\n",
                 Tgraphe::MaxVoies, n, repetitions);
     std::printf("full redraw (DrawG)      median %8.3f ms\n", complet);
     std::printf("one new sample (TracePoint) median %8.3f ms\n", point);
     std::printf("cursor crosses (TraceCurseurs) median %8.3f ms\n", curseurs);
+    for (const auto& [ext, ms] : sorties)
+        std::printf("export page .%s (%d runs)     median %8.3f ms\n", ext, exports, ms);
     return 0;
 }
