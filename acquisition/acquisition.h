@@ -260,6 +260,9 @@ private:
     // "Pas de réponse : …", "réponse illisible : …", "réponse inattendue : …" for the channels
     // concerned; empty when every channel gave a value.
     [[nodiscard]] QString TexteVoiesEnDefaut() const;
+    // A record without channel v's key but with the key of another channel that reads the same
+    // stream (an instrument that sends its quantities in records of their own).
+    [[nodiscard]] bool recordDUneAutreVoie(int v, const QByteArray& record) const;
     void ChangeDureeAffichee(const QString& texte);
     void AppliqueConfigEnAttente();
     [[nodiscard]] QString SignatureVoies() const;

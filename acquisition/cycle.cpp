@@ -425,7 +425,14 @@ void TAcquisition::TriggerAvail(TApdComPort* CP, quint16 Count) {
 
 void TAcquisition::DecodeVoie(int v) {
     Tappareil* A = AppareilAcq[v];
+    const QByteArray brute = A->ChaineLue;
     A->SetValeurCourante();
+    if (A->lecture != TLecture::Lue && recordDUneAutreVoie(v, brute)) {
+        // Another quantity of the same instrument, in the stream the channels share: not an
+        // answer for this one, whose value stands.
+        A->ValeurCourante = A->oldValeurCourante;
+        A->lecture = TLecture::Lue;
+    }
     const auto i = std::size_t(v);
     illisibles_[i] = A->lecture == TLecture::Illisible;
     inattendues_[i] = A->lecture == TLecture::Inattendue;
@@ -500,6 +507,22 @@ void TAcquisition::FinCycle() {
         }
     }
     VoieCourante = 0;
+}
+
+bool TAcquisition::recordDUneAutreVoie(int v, const QByteArray& record) const {
+    const Tappareil* A = AppareilAcq[v];
+    const auto porte = [&](const QByteArray& cle) {
+        return !cle.isEmpty() && record.contains(cle);
+    };
+    if (!A->EnvoiDirect || A->Demande.isEmpty() || porte(A->Demande) || porte(A->DemandeBis))
+        return false;
+    for (int j = 0; j < graphe.NbreVoies; ++j) {
+        const Tappareil* B = AppareilAcq[j];
+        if (j != v && B && B->EnvoiDirect && B->VoieSerie == A->VoieSerie &&
+            (porte(B->Demande) || porte(B->DemandeBis)))
+            return true;
+    }
+    return false;
 }
 
 QString TAcquisition::TexteVoiesEnDefaut() const {

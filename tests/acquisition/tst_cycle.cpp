@@ -328,6 +328,32 @@ private Q_SLOTS:
         QCOMPARE(f.TexteProbleme(), QString());
     }
 
+    // An instrument that sends each quantity in a record of its own: each channel takes its
+    // own, the other's record is no refusal.
+    void quantitesEnEnregistrementsSepares() {
+        InstrumentSimule un(1, [](int, const QByteArray&) { return QByteArray(); });
+        auto ph = appareilContinu(1);
+        auto t = appareilContinu(1);
+        t->NomAppareil = QStringLiteral("Essai T");
+        t->SymboleGrandeur = QStringLiteral("T");
+        t->UniteGrandeur = QStringLiteral("°C");
+        t->Demande = "T=";
+        t->ValMaxi = 100;
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        banc.prepare({ph.get(), t.get()}, maTemps);
+        for (int k = 0; k < 3; ++k) {
+            un.terminal.ecrit("pH 7.01\r\n");
+            banc::laisse(30);
+            un.terminal.ecrit("T= 21.5 \xb0C\r\n");
+            banc::laisse(30);
+        }
+        QVERIFY(banc.attend([&] { return t->ValeurCourante == 21.5; }));
+        QCOMPARE(ph->ValeurCourante, 7.01);
+        QCOMPARE(f.TexteProbleme(), QString());
+        QCOMPARE(f.refusees(0) + f.refusees(1), 0);
+    }
+
     // The device disappears under the program: nothing crashes, the window keeps ticking.
     void portQuiDisparait() {
         auto un = std::make_unique<InstrumentSimule>(
