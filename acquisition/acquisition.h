@@ -163,8 +163,13 @@ public:
     // The abscissa at which the cursor crosses stand while no sample is being taken.
     [[nodiscard]] double AbscisseCurseur() const;
     [[nodiscard]] bool stable(int v) const { return stable_[std::size_t(v)]; }
-    // Channels that did not answer in the last cycle.
-    [[nodiscard]] bool muette(int v) const { return muettes_[std::size_t(v)]; }
+    // Channels that did not answer in the last cycle, or whose last answer was refused.
+    [[nodiscard]] bool muette(int v) const {
+        return muettes_[std::size_t(v)] || illisibles_[std::size_t(v)] ||
+               inattendues_[std::size_t(v)];
+    }
+    // Answers refused by their shape since the set-up was bound, per channel.
+    [[nodiscard]] int refusees(int v) const { return refusees_[std::size_t(v)]; }
 
     // The trace option of the acquisition mode dialog ("FichierTrace"/"Actif", default on).
     static bool LitTraceActif();
@@ -277,6 +282,12 @@ private:
     void PlanifieDepuisDernier();
     [[nodiscard]] double InstantPrevu(int n) const;
     void ChangeProbleme(const QString& texte);
+    // "Pas de réponse : …", "réponse illisible : …", "réponse inattendue : …" for the channels
+    // concerned; empty when every channel gave a value.
+    [[nodiscard]] QString TexteVoiesEnDefaut() const;
+    // A record without channel v's key but with the key of another channel that reads the same
+    // stream (an instrument that sends its quantities in records of their own).
+    [[nodiscard]] bool recordDUneAutreVoie(int v, const QByteArray& record) const;
     void ChangeDureeAffichee(const QString& texte);
     void AppliqueConfigEnAttente();
     [[nodiscard]] QString SignatureVoies() const;
@@ -294,6 +305,10 @@ private:
     bool cycleEnCours_ = false;
     std::bitset<MaxVoies> repondu_;
     std::bitset<MaxVoies> muettes_;
+    // The verdict of each channel's last decoding, when its answer was refused.
+    std::bitset<MaxVoies> illisibles_;
+    std::bitset<MaxVoies> inattendues_;
+    std::array<int, MaxVoies> refusees_{};
     std::bitset<MaxVoies> frais_;
     std::bitset<MaxVoies> questionPosee_;
     std::array<bool, MaxVoies> stable_{};

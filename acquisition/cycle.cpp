@@ -50,6 +50,9 @@ bool partageReponse(const Tappareil* a, const Tappareil* b) {
 } // namespace
 
 void TAcquisition::LieVoies() {
+    illisibles_.reset();
+    inattendues_.reset();
+    refusees_.fill(0);
     const int nbre = graphe.NbreVoies;
     const bool trace = LitTraceActif();
     bool avecWTW = false;
@@ -344,20 +347,20 @@ void TAcquisition::VoieMuette(int v, quint64 cycle) {
 
 void TAcquisition::TriggerAvail(TApdComPort* CP, quint16 Count) {
     QByteArray morceau;
-    morceau.reserve(Count);
-    for (int i = 0; i < Count; ++i) {
-        quint8 o = 0;
-        if (CP) {
-            try {
-                if (CP->CharReady()) o = CP->GetChar();
-            } catch (const EAPDException&) {
-                break; // the device went away: what was read so far still counts
-            }
-        } else if (voiesSerie->simulationWTW) {
-            o = voiesSerie->LitOctetWTW();
+    if (CP) {
+        try {
+            morceau = CP->GetBlock(Count);
+        } catch (const EAPDException&) {
+            return; // the device went away
         }
-        if (octetGarde(o)) morceau.append(char(o));
+    } else if (voiesSerie->simulationWTW) {
+        morceau.reserve(Count);
+        for (int i = 0; i < Count; ++i)
+            morceau.append(char(voiesSerie->LitOctetWTW()));
     }
+    // Line noise dropped in one pass; of a flood, only what the answer may keep is looked at.
+    morceau.removeIf([](char c) { return !octetGarde(quint8(c)); });
+    if (morceau.size() > tailleMaxChaineLue) morceau.remove(0, morceau.size() - tailleMaxChaineLue);
     const int nbre = graphe.NbreVoies;
     if (EtatAcq == eaNone || nbre == 0 || morceau.isEmpty()) return;
     if (!CP && !voiesSerie->simulationWTW) return;
@@ -425,7 +428,25 @@ void TAcquisition::TriggerAvail(TApdComPort* CP, quint16 Count) {
 
 void TAcquisition::DecodeVoie(int v) {
     Tappareil* A = AppareilAcq[v];
+    const QByteArray brute = A->ChaineLue;
     A->SetValeurCourante();
+    if (A->lecture != TLecture::Lue && recordDUneAutreVoie(v, brute)) {
+        // Another quantity of the same instrument, in the stream the channels share: not an
+        // answer for this one, whose value stands.
+        A->ValeurCourante = A->oldValeurCourante;
+        A->lecture = TLecture::Lue;
+    }
+    const auto i = std::size_t(v);
+    illisibles_[i] = A->lecture == TLecture::Illisible;
+    inattendues_[i] = A->lecture == TLecture::Inattendue;
+    if (A->lecture != TLecture::Lue) {
+        ++refusees_[i];
+        if (A->VoieSerie)
+            A->VoieSerie->note(QStringLiteral("Réponse %1 refusée (%2 depuis la mise en place)")
+                                   .arg(illisibles_[i] ? QStringLiteral("illisible")
+                                                       : QStringLiteral("inattendue"))
+                                   .arg(refusees_[i]));
+    }
     repondu_[std::size_t(v)] = true;
     Reponse = true;
     if (A->depassement) {
@@ -475,15 +496,7 @@ void TAcquisition::ReponseVoie(int v) {
 
 void TAcquisition::FinCycle() {
     cycleEnCours_ = false;
-    QStringList noms;
-    if (muettes_.any()) {
-        for (int v = 0; v < graphe.NbreVoies; ++v)
-            if (muettes_[std::size_t(v)] && AppareilAcq[v]) noms << AppareilAcq[v]->NomAppareil;
-        noms.removeDuplicates();
-    }
-    ChangeProbleme(noms.isEmpty()
-                       ? QString()
-                       : QStringLiteral("Pas de réponse : ") + noms.join(QStringLiteral(", ")));
+    ChangeProbleme(TexteVoiesEnDefaut());
     const bool toutStable = AfficheStabilite();
     if (EtatAcq == eaEnCours && ModeAcq == maBuretteTelmira) EtapeTitrage(toutStable);
     if (EtatAcq == eaEnCours && ModeAcq == maTemps) {
@@ -497,6 +510,46 @@ void TAcquisition::FinCycle() {
         }
     }
     VoieCourante = 0;
+}
+
+bool TAcquisition::recordDUneAutreVoie(int v, const QByteArray& record) const {
+    const Tappareil* A = AppareilAcq[v];
+    const auto porte = [&](const QByteArray& cle) {
+        return !cle.isEmpty() && record.contains(cle);
+    };
+    if (!A->EnvoiDirect || A->Demande.isEmpty() || porte(A->Demande) || porte(A->DemandeBis))
+        return false;
+    for (int j = 0; j < graphe.NbreVoies; ++j) {
+        const Tappareil* B = AppareilAcq[j];
+        if (j != v && B && B->EnvoiDirect && B->VoieSerie == A->VoieSerie &&
+            (porte(B->Demande) || porte(B->DemandeBis)))
+            return true;
+    }
+    return false;
+}
+
+QString TAcquisition::TexteVoiesEnDefaut() const {
+    QStringList muettes, illisibles, inattendues;
+    for (int v = 0; v < graphe.NbreVoies; ++v) {
+        const auto i = std::size_t(v);
+        if (!AppareilAcq[v]) continue;
+        const QString& nom = AppareilAcq[v]->NomAppareil;
+        if (muettes_[i])
+            muettes << nom;
+        else if (inattendues_[i])
+            inattendues << nom;
+        else if (illisibles_[i])
+            illisibles << nom;
+    }
+    QStringList parties;
+    const auto ajoute = [&](QStringList& noms, const QString& texte) {
+        noms.removeDuplicates();
+        if (!noms.isEmpty()) parties << texte + noms.join(QStringLiteral(", "));
+    };
+    ajoute(muettes, QStringLiteral("Pas de réponse : "));
+    ajoute(illisibles, QStringLiteral("réponse illisible : "));
+    ajoute(inattendues, QStringLiteral("réponse inattendue : "));
+    return parties.join(QStringLiteral(" ; "));
 }
 
 bool TAcquisition::AfficheStabilite() {
@@ -560,12 +613,7 @@ void TAcquisition::TraiteReponseMaitre() {
         M->ChaineLue = M->ChaineLue.mid(std::max<qint32>(M->NbreCarac, 0));
     else
         M->ChaineLue.clear();
-    QStringList noms;
-    for (int j = 0; j < nbre; ++j)
-        if (muettes_[std::size_t(j)] && AppareilAcq[j]) noms << AppareilAcq[j]->NomAppareil;
-    ChangeProbleme(noms.isEmpty()
-                       ? QString()
-                       : QStringLiteral("Pas de réponse : ") + noms.join(QStringLiteral(", ")));
+    ChangeProbleme(TexteVoiesEnDefaut());
     AfficheStabilite();
     if (EtatAcq == eaEnCours) {
         EnregistrePoint();

@@ -27,13 +27,13 @@ double TAcquisition::InstantPrevu(int n) const {
     return origineT_ + double(n + decalage_ - origineN_) * std::max<int>(DeltatMesure, 1);
 }
 
-// A channel that did not answer is recorded as missing; a value that could not be read stops
-// the sample, and so does a cycle in which nothing answered at all.
+// A channel that did not answer, or whose answer was refused, is recorded as missing; a value
+// that could not be read stops the sample, and so does a cycle in which nothing answered at all.
 bool TAcquisition::ValeursToutesLues() const {
     bool unLu = false;
     for (int v = 0; v < graphe.NbreVoies; ++v) {
         if (!AppareilAcq[v]) return false;
-        if (muettes_[std::size_t(v)]) continue;
+        if (muette(v)) continue;
         if (estNaN(valeurEchantillon(v))) return false;
         unLu = true;
     }
@@ -41,7 +41,7 @@ bool TAcquisition::ValeursToutesLues() const {
 }
 
 double TAcquisition::valeurEchantillon(int v) const {
-    return muettes_[std::size_t(v)] ? NaN : AppareilAcq[v]->ValeurCourante;
+    return muette(v) ? NaN : AppareilAcq[v]->ValeurCourante;
 }
 
 void TAcquisition::RangeValeursVoies(int n) {

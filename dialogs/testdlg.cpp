@@ -155,13 +155,10 @@ void TTestDlg::TimerTimer() {
     ReponseEnLignes(A.ChaineLue, liste);
     for (const QString& ligne : std::as_const(liste))
         log(ligne);
-    if (A.EnvoiDirect && A.FormatFixe) {
-        const qsizetype garde = std::max<qsizetype>(A.NbreCarac, 0);
-        if (A.ChaineLue.size() > garde) A.ChaineLue = A.ChaineLue.right(garde);
-    } else if (A.EnvoiDirect && NombreCR(A.ChaineLue) > A.NbreLignes) {
-        A.ChaineLue.remove(0, A.ChaineLue.indexOf('\r') + 1);
-    }
+    GardeDerniereReponse(A);
     A.SetValeurCourante();
+    if (A.lecture == TLecture::Illisible) log(QStringLiteral("Réponse illisible"));
+    if (A.lecture == TLecture::Inattendue) log(QStringLiteral("Réponse inattendue"));
     if (A.depassement) log(QStringLiteral("Valeur >mini ou <maxi"));
     log(QStringLiteral("Valeur lue : ") + A.SymboleGrandeur + QLatin1Char('=') +
         FormatGeneral(A.ValeurCourante, A.Precision, 2, separateurDecimal()) + A.UniteGrandeur);

@@ -13,6 +13,11 @@ class TFichierIni;
 class TStatistiqueDeuxVar;
 class Tunite;
 
+// What the last decoding made of an answer: a value, a record without the shape the description
+// promises (noise, a cut or shifted record), or a well-formed record of another kind of
+// instrument (a unit or key of another quantity).
+enum class TLecture : quint8 { Lue, Illisible, Inattendue };
+
 // One instrument description, and the run-time state of the channel that reads it.
 // Copies are made with Assign, which copies the whole description (verification text, filtering,
 // stability settings included) but not the run-time state.
@@ -39,7 +44,8 @@ public:
     virtual void LitIni(const QString& Anom, const TFichierIni& Ini);
     virtual void EcritIni(TFichierIni& Ini) const;
 
-    // Decodes ChaineLue into ValeurCourante; never throws.
+    // Decodes ChaineLue into ValeurCourante; never throws. A record refused by its shape gives
+    // NaN and sets `lecture`.
     void SetValeurCourante();
 
     // Uses the program-wide statistics object (statStabilite()).
@@ -107,6 +113,8 @@ public:
     std::unique_ptr<Tunite> Unite;
     bool lectureSTAB = false;
     QString reponseStab;
+    // Verdict of the last decoding.
+    TLecture lecture = TLecture::Lue;
 
 private:
     void ExtraitLigne();
@@ -117,8 +125,21 @@ private:
     [[nodiscard]] bool ConvertitNombre();
     [[nodiscard]] double LitPrefixeUnite();
     [[nodiscard]] bool verificationEchoue() const;
+    // Shape checks of the record just extracted (instruments/formereponse.cpp).
+    [[nodiscard]] TLecture jugeForme() const;
+    [[nodiscard]] bool uniteEtrangere(const QByteArray& suite) const;
+    [[nodiscard]] TLecture verdictRefus(const QByteArray& record) const;
+    void refuse(TLecture verdict);
 
     // Working texts of one decoding: the number, and what follows it.
     QByteArray texteNombre;
     QByteArray texteSuite;
+    // Around the number in its record: the bytes skipped from where the search began, the byte
+    // just before it (0 at the start), and how strictly the skipped bytes are judged.
+    QByteArray texteSaute;
+    quint8 octetAvant = 0;
+    qsizetype cleTrouvee = 0;
+    // The numbers counted before the wanted one each end where a field ends.
+    bool precedentsPropres = true;
+    enum class Placement : quint8 { Libre, Fixe, FenetreAvantCle } placement = Placement::Libre;
 };

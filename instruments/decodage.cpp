@@ -58,6 +58,20 @@ bool caractereUnite(unsigned char c) {
            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 169 || c == 176;
 }
 
+// A number counted before the wanted one, ending at Fin: a field of its own, or a number and its
+// unit. Noise glued to it ("1#0") would split it and shift the ranks that follow.
+bool finDeChamp(const QByteArray& S, qsizetype Fin) {
+    qsizetype i = Fin;
+    while (i <= S.size()) {
+        const unsigned char c = octet(S, i);
+        if (c == ' ' || c == '\t' || c == CR || c == LF || c == ',' || c == ';' || c == 0)
+            return true;
+        if (chiffre(c) || !(caractereUnite(c) || c == ':' || c == '=' || c == '%')) return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 qsizetype NombreCR(const QByteArray& S) {
@@ -121,6 +135,15 @@ void SauteHorodatage(const QByteArray& S, qsizetype& Fin) {
     if (compte == 2) Fin = i - 1;
 }
 
+void GardeDerniereReponse(Tappareil& A) {
+    if (A.EnvoiDirect && A.FormatFixe) {
+        const qsizetype garde = std::max<qsizetype>(A.NbreCarac, 0);
+        if (A.ChaineLue.size() > garde) A.ChaineLue = A.ChaineLue.right(garde);
+    } else if (A.EnvoiDirect && NombreCR(A.ChaineLue) > A.NbreLignes) {
+        A.ChaineLue.remove(0, A.ChaineLue.indexOf(CR) + 1);
+    }
+}
+
 void Tappareil::AjouteValeurRouleau(double V) {
     if (nbreRouleau < 0) nbreRouleau = 0;
     if (nbreRouleau > tailleRouleau) nbreRouleau = tailleRouleau;
@@ -138,6 +161,12 @@ void Tappareil::SetValeurCourante() {
     reponseStab = depuisCp1252(ChaineLue.left(4));
     texteNombre.clear();
     texteSuite.clear();
+    texteSaute.clear();
+    octetAvant = 0;
+    placement = Placement::Libre;
+    precedentsPropres = true;
+    lecture = TLecture::Lue;
+    const QByteArray record = ChaineLue;
     try {
         if (EnvoiDirect) {
             ExtraitContinu();
@@ -155,21 +184,33 @@ void Tappareil::SetValeurCourante() {
                 ChaineLue = finDepuis(ChaineLue, p);
                 ExtraitContinu();
             }
-            if (!texteNombre.isEmpty() && ConvertitNombre()) {
+            // Part of a record, the rest still to come: nothing to judge yet.
+            const bool complet = FormatFixe ? record.size() >= std::max<qint32>(NbreCarac, 1)
+                                            : NombreCR(record) >= std::max<int>(NbreLignes, 1);
+            const TLecture forme = texteNombre.isEmpty() ? verdictRefus(record) : jugeForme();
+            if (forme != TLecture::Lue && !complet) return;
+            if (forme == TLecture::Lue && ConvertitNombre()) {
                 if (FormatFixe) {
                     ChaineLue.clear();
                 } else {
                     ChaineLue.remove(0, ChaineLue.lastIndexOf(CR) + 1);
                     if (ChaineLue.startsWith(LF)) ChaineLue.remove(0, 1);
                 }
+            } else {
+                refuse(forme == TLecture::Lue ? verdictRefus(record) : forme);
             }
-        } else if (FormatFixe) {
-            ExtraitFixe();
         } else {
-            ExtraitLigne();
+            if (FormatFixe)
+                ExtraitFixe();
+            else
+                ExtraitLigne();
+            ChaineLue.clear();
+            const TLecture forme = jugeForme();
+            if (forme != TLecture::Lue || !ConvertitNombre())
+                refuse(forme == TLecture::Lue ? verdictRefus(record) : forme);
         }
     } catch (...) {
-        ValeurCourante = NaN;
+        refuse(TLecture::Illisible);
     }
 }
 
@@ -183,26 +224,32 @@ void Tappareil::ExtraitLigne() {
     for (int n = 0; n < rang; ++n) {
         Debut = Fin + 1;
         ChercheNombre(S, SeparateurChiffre, Debut, Fin);
+        if (n + 1 < rang && !finDeChamp(S, Fin)) precedentsPropres = false;
     }
     texteSuite = finDepuis(S, Fin);
     texteNombre = S.size() < Debut ? QByteArray() : copie(S, Debut, Fin - Debut);
-    (void)ConvertitNombre();
-    ChaineLue.clear();
+    octetAvant = octet(S, Debut - 1);
 }
 
 void Tappareil::ExtraitFixe() {
     qsizetype Debut =
         DebutNombre >= 0 ? qsizetype(DebutNombre) : ChaineLue.size() + qsizetype(DebutNombre) + 1;
+    const qsizetype depart = std::max<qsizetype>(Debut, 1);
     qsizetype Fin = 0;
     ChercheNombre(ChaineLue, SeparateurChiffre, Debut, Fin);
     texteSuite = finDepuis(ChaineLue, Fin);
     texteNombre = copie(ChaineLue, Debut, Fin - Debut);
-    (void)ConvertitNombre();
-    ChaineLue.clear();
+    texteSaute = copie(ChaineLue, depart, Debut - depart);
+    octetAvant = octet(ChaineLue, Debut - 1);
+    placement = Placement::Fixe;
 }
 
 void Tappareil::ExtraitContinu() {
     qsizetype Debut = 1;
+    cleTrouvee = 0;
+    texteSaute.clear();
+    octetAvant = 0;
+    placement = Placement::Libre;
     if (Demande.isEmpty()) {
         texteNombre = ChaineLue;
         Debut = FormatFixe ? qsizetype(DebutNombre) : 1;
@@ -216,15 +263,27 @@ void Tappareil::ExtraitContinu() {
         if (texteNombre.isEmpty() && !DemandeBis.isEmpty()) CherchePrecedent(DemandeBis);
         Debut = 1;
     }
-    if (texteNombre.size() < Debut) return;
+    if (texteNombre.size() < Debut) {
+        texteNombre.clear();
+        return;
+    }
     qsizetype Fin = 0;
     if (FormatFixe || NumeroOrdre <= 1) {
+        // The number stands where the description puts it: after the key, or at its position.
+        const qsizetype cle = Demande.isEmpty() || DebutNombre <= 0 ? 0 : cleTrouvee;
+        const qsizetype depart = std::max<qsizetype>({Debut, cle + 1, 1});
         ChercheNombre(texteNombre, SeparateurChiffre, Debut, Fin);
+        texteSaute = copie(texteNombre, depart, Debut - depart);
+        if (Demande.isEmpty() && !FormatFixe) texteSaute.clear();
+        if (octetAvant == 0 || Debut > 1) octetAvant = octet(texteNombre, Debut - 1);
+        if (placement == Placement::Libre && (FormatFixe || !Demande.isEmpty()))
+            placement = Placement::Fixe;
     } else {
         SauteHorodatage(texteNombre, Fin);
         for (int n = 0; n < NumeroOrdre; ++n) {
             Debut = Fin + 1;
             ChercheNombre(texteNombre, SeparateurChiffre, Debut, Fin);
+            if (n + 1 < NumeroOrdre && !finDeChamp(texteNombre, Fin)) precedentsPropres = false;
         }
     }
     texteSuite = finDepuis(texteNombre, Fin);
@@ -262,6 +321,7 @@ void Tappareil::ChercheSuivant(const QByteArray& K) {
         p = 1;
     }
     texteNombre = copie(ChaineLue, p, ChaineLue.size() - p);
+    cleTrouvee = K.size();
 }
 
 void Tappareil::CherchePrecedent(const QByteArray& K) {
@@ -276,6 +336,10 @@ void Tappareil::CherchePrecedent(const QByteArray& K) {
     }
     const qsizetype decalage = DebutNombre;
     texteNombre = copie(ChaineLue, p + decalage, std::abs(decalage));
+    // The window holds the number and at most a blank and a prefix before the key.
+    octetAvant = octet(ChaineLue, p + decalage - 1);
+    placement = Placement::FenetreAvantCle;
+    cleTrouvee = K.size();
 }
 
 bool Tappareil::verificationEchoue() const {
@@ -285,41 +349,37 @@ bool Tappareil::verificationEchoue() const {
 bool Tappareil::ConvertitNombre() {
     depassement = false;
     if (texteNombre.isEmpty() || verificationEchoue()) return false;
-    bool converti = false;
+    double lu = NaN;
     try {
         texteNombre.replace(char(SeparateurChiffre), QByteArray());
         texteNombre.replace(DEL, QByteArray());
-        if (texteNombre.isEmpty()) throw std::invalid_argument("nombre vide");
+        if (texteNombre.isEmpty()) return false;
         if (SymboleGrandeur == QLatin1String("pH") && texteNombre.size() > 2 &&
             !texteNombre.contains('.') && !texteNombre.contains(',')) {
             // pH meters that print 701 for 7.01; two leading digits from 10 to 13 are 10.xx.
             bool entier = false;
             const int v = texteNombre.left(2).toInt(&entier);
-            if (!entier) throw std::invalid_argument("pH");
+            if (!entier) return false;
             const QByteArray sep = QString(separateurDecimal()).toLatin1();
             texteNombre.insert(v >= 10 && v <= 13 ? 2 : 1, sep);
         }
         if (texteNombre.endsWith('.')) texteNombre += '0';
-        const double lu = LitNombre(QString::fromLatin1(texteNombre));
-        if (estNaN(lu)) {
-            // Not a number: the previous value stays, and it is not scaled a second time.
-            ValeurCourante = oldValeurCourante;
-        } else {
-            ValeurCourante = lu;
-            if (LireCoeffUnite || LireNomUnite) ValeurCourante *= LitPrefixeUnite();
-        }
-        AjouteValeurRouleau(ValeurCourante);
-        converti = true;
+        lu = LitNombre(QString::fromLatin1(texteNombre));
+        // Not a number: refused, never replaced by the previous value.
+        if (estNaN(lu)) return false;
+        if (LireCoeffUnite || LireNomUnite) lu *= LitPrefixeUnite();
     } catch (...) {
-        ValeurCourante = oldValeurCourante;
+        return false;
     }
+    ValeurCourante = lu;
+    AjouteValeurRouleau(ValeurCourante);
     if (estNaN(ValeurCourante) || ValeurCourante < ValMini || ValeurCourante > ValMaxi) {
         if (FiltrageDepassement)
             ValeurCourante = NaN;
         else
             depassement = true;
     }
-    return converti;
+    return true;
 }
 
 double Tappareil::LitPrefixeUnite() {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+class Tappareil;
+
 // Scans used by the answer decoding. Positions are 1-based, as in the device descriptions;
 // none of them reads outside the text, whatever the positions they are given.
 
@@ -14,3 +16,7 @@
 void ChercheNombre(const QByteArray& S, quint8 Sep, qsizetype& Debut, qsizetype& Fin);
 // Moves Fin to the end of a leading time or date stamp (hh:mm:ss, dd/mm/yyyy), or leaves it.
 void SauteHorodatage(const QByteArray& S, qsizetype& Fin);
+// The test window's view of what an instrument that sends on its own delivered: the latest
+// NbreCarac bytes of a fixed record, or the lines from the first CR on when more lines came
+// than the description counts.
+void GardeDerniereReponse(Tappareil& A);

@@ -330,6 +330,19 @@ quint8 TApdComPort::GetChar() {
     return octet;
 }
 
+QByteArray TApdComPort::GetBlock(qsizetype nombre) {
+    if (nombre <= 0 || !CharReady()) return {};
+    const qsizetype n = std::min(nombre, recus_.size() - lus_);
+    QByteArray bloc = recus_.mid(lus_, n);
+    lus_ += n;
+    promis_ = std::max<qsizetype>(0, promis_ - n);
+    if (lus_ == recus_.size()) {
+        recus_.clear();
+        lus_ = 0;
+    }
+    return bloc;
+}
+
 void TApdComPort::FlushInBuffer() {
     if (!Open()) return;
     // The bytes told to a handler still running (a flush from an event it let through) are its.

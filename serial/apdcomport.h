@@ -107,6 +107,8 @@ public:
     [[nodiscard]] bool CharReady();
     // The oldest waiting byte; EAPDException when none is waiting.
     quint8 GetChar();
+    // Up to `nombre` waiting bytes at once, oldest first (fewer when fewer wait).
+    [[nodiscard]] QByteArray GetBlock(qsizetype nombre);
     void FlushInBuffer();
     // Waits (without dispatching events) until the queued bytes have left, at most delaiMs.
     bool attendEmission(int delaiMs);
@@ -135,6 +137,9 @@ public:
     void setTraceSize(quint32 taille);
     [[nodiscard]] quint32 LogSize() const { return LogSize_; }
     void setLogSize(quint32 taille);
+
+    // A line of the program's own in the log (a refused answer...).
+    void note(const QString& texte) { log(texte); }
 
     // The text the dump writes; public for the tests.
     [[nodiscard]] QByteArray texteTrace() const;

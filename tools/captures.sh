@@ -3,7 +3,7 @@
 # instruments (tools/demo.sh): the empty window, a live acquisition of three channels, the
 # multimeter view, and nine channels on a wide window.
 # Usage: tools/captures.sh [output folder, default docs/captures]
-#   CAPTURES_SEULES="neuf"    only these steps (vide, demo, neuf, dosage; default all)
+#   CAPTURES_SEULES="neuf"    only these steps (vide, demo, neuf, inattendu, dosage; default all)
 #   CAPTURES_DOSAGE=<seconds> how long the titration may run before its capture (default 900)
 # The titration step reads the backup table beside a copy of the program, in a folder that
 # belongs to the user (the program then keeps the table there).
@@ -161,6 +161,29 @@ if etape neuf; then
     capture "$fenetre" neuf-voies
     arrete_programme "$fenetre"
     kill "$pid_simulateur" 2>/dev/null || true
+fi
+
+# 3b. A wrong instrument: the thermometer's channel on the port where an oxygen meter sends; the
+# channel is named "réponse inattendue" and nothing is recorded for it.
+if etape inattendu; then
+    configuration="$travail/inattendu.tm2"
+    printf '[Acquisition]\r\nDeltat=2\r\nDuree=300\r\nNvoies=2\r\nMode=0\r\n' >"$configuration"
+    printf 'Nom0=CONSORT C3010 (pH)\r\nCOM0=1\r\nNom1=WTW P4 (T G)\r\nCOM1=2\r\n' >>"$configuration"
+    export TELMIRA_COM1="$travail/i1" TELMIRA_COM2="$travail/i2"
+    "$build/tools/simulateur/simulateur" \
+        --appareil "CONSORT C3010 (pH)" --lien "$travail/i1" -s rampe:4,0.01 \
+        --appareil "WTW Oxi 597 (O2 dissous)" --lien "$travail/i2" -s bruit:8.5,0.05 \
+        --periode 1000 >"$travail/inattendu-sim.txt" 2>&1 &
+    pid_simulateur=$!
+    for _ in $(seq 150); do grep -q '^PRET' "$travail/inattendu-sim.txt" && break; sleep 0.1; done
+    "${francais[@]}" "$build/telmira" "$configuration" >"$travail/inattendu.txt" 2>&1 &
+    pid_lance=$!
+    fenetre="$(attend_fenetre)" || exit 1
+    duree=20 acquiert "$fenetre"
+    capture "$fenetre" appareil-inattendu
+    arrete_programme "$fenetre"
+    kill "$pid_simulateur" 2>/dev/null || true
+    unset TELMIRA_COM1 TELMIRA_COM2
 fi
 
 # 4. A titration by the simulated burette (tools/demo.sh --dosage), captured once it has ended

@@ -292,6 +292,68 @@ private Q_SLOTS:
         QCOMPARE(f.TexteProbleme(), QString());
     }
 
+    void reponsesRefusees_data() {
+        QTest::addColumn<QByteArray>("reponse");
+        QTest::addColumn<QString>("probleme");
+        QTest::newRow("bruit") << QByteArray("#?\xb7!\r") << "réponse illisible : Essai T";
+        QTest::newRow("nombre coupé")
+            << QByteArray("21.\xff5 \xb0C\r") << "réponse illisible : Essai T";
+        QTest::newRow("oxymètre") << QByteArray("8.5 mg/L\r") << "réponse inattendue : Essai T";
+    }
+    // A channel whose every answer is refused is named, its samples are empty, the refusals
+    // are counted in the port's log; a good answer clears the name.
+    void reponsesRefusees() {
+        QFETCH(QByteArray, reponse);
+        QFETCH(QString, probleme);
+        bool bon = false;
+        InstrumentSimule un(
+            1, [&](int, const QByteArray&) { return bon ? QByteArray("21.5 \xb0C\r") : reponse; });
+        auto a = appareilSurDemande(1, "A\r", QStringLiteral("T"));
+        a->ValMaxi = 100;
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        banc.prepare({a.get()}, maTemps);
+        f.Acquerir();
+        QVERIFY(banc.attend([&] { return f.TexteProbleme() == probleme; }));
+        QVERIFY(banc.tick(1000, [&] { return f.refusees(0) == 2; }));
+        banc::laisse(30);
+        // Like a silent channel: no sample while nothing is read.
+        QCOMPARE(f.graphe.NbrePoints, 0);
+        QCOMPARE(f.TexteProbleme(), probleme);
+        QVERIFY(f.muette(0));
+        QVERIFY(a->VoieSerie->texteLog().contains("(2 depuis la mise en place)"));
+        bon = true;
+        QVERIFY(banc.tick(1000, [&] { return f.graphe.NbrePoints == 1; }));
+        QCOMPARE(f.graphe.mondeY[0].valeur[0], 21.5);
+        QCOMPARE(f.TexteProbleme(), QString());
+    }
+
+    // An instrument that sends each quantity in a record of its own: each channel takes its
+    // own, the other's record is no refusal.
+    void quantitesEnEnregistrementsSepares() {
+        InstrumentSimule un(1, [](int, const QByteArray&) { return QByteArray(); });
+        auto ph = appareilContinu(1);
+        auto t = appareilContinu(1);
+        t->NomAppareil = QStringLiteral("Essai T");
+        t->SymboleGrandeur = QStringLiteral("T");
+        t->UniteGrandeur = QStringLiteral("°C");
+        t->Demande = "T=";
+        t->ValMaxi = 100;
+        BancAcquisition<> banc;
+        TAcquisition& f = banc.a();
+        banc.prepare({ph.get(), t.get()}, maTemps);
+        for (int k = 0; k < 3; ++k) {
+            un.terminal.ecrit("pH 7.01\r\n");
+            banc::laisse(30);
+            un.terminal.ecrit("T= 21.5 \xb0C\r\n");
+            banc::laisse(30);
+        }
+        QVERIFY(banc.attend([&] { return t->ValeurCourante == 21.5; }));
+        QCOMPARE(ph->ValeurCourante, 7.01);
+        QCOMPARE(f.TexteProbleme(), QString());
+        QCOMPARE(f.refusees(0) + f.refusees(1), 0);
+    }
+
     // The device disappears under the program: nothing crashes, the window keeps ticking.
     void portQuiDisparait() {
         auto un = std::make_unique<InstrumentSimule>(

@@ -3,6 +3,7 @@
 #include "base/dialogues.h"
 #include "base/utilitaires.h"
 #include "instruments/appareil.h"
+#include "instruments/decodage.h"
 #include "instruments/listeappareil.h"
 #include "instruments/reponsetype.h"
 
@@ -101,8 +102,109 @@ private Q_SLOTS:
         QVERIFY2(std::fabs(a->ValeurCourante - valeur) <= 1E-9 * std::max(1.0, std::fabs(valeur)),
                  qPrintable(QStringLiteral("%1 lu dans %2").arg(a->ValeurCourante).arg(lisible)));
         QVERIFY(!a->depassement);
+        QCOMPARE(a->lecture, TLecture::Lue);
         QVERIFY2(a->ChaineLue.isEmpty(), lisible.constData());
         QCOMPARE(a->UniteGrandeur, unite);
+    }
+
+    void bruit_data() {
+        QTest::addColumn<QString>("nom");
+        for (const auto& a : catalogue().listeAppareil)
+            QTest::addRow("%s", qPrintable(a->NomAppareil)) << a->NomAppareil;
+    }
+    // One noise byte put anywhere in a valid answer: the value read is the one sent, or none.
+    // Digits, blanks, signs, decimal and exponent marks are left out: inside a number of
+    // variable width they make another well-formed number, which no shape can tell.
+    void bruit() {
+        QFETCH(QString, nom);
+        Tappareil* a = catalogue().ChercheAppareil(nom);
+        QVERIFY(a);
+        const double valeur = arrondi3(a->ValMini + 0.37 * (a->ValMaxi - a->ValMini));
+        const QByteArray propre = ReponseType(*a, valeur);
+        int refusees = 0;
+        for (const char bruit : QByteArrayLiteral("#X?q*\x01\xb7\xff/"))
+            for (qsizetype i = 0; i <= propre.size(); ++i) {
+                QByteArray r = propre;
+                r.insert(i, bruit);
+                // An instrument that sends on its own keeps its latest record only.
+                if (a->EnvoiDirect && a->FormatFixe) r = r.right(a->NbreCarac);
+                a->ChaineLue = r;
+                a->ValeurCourante = 12345;
+                a->SetValeurCourante();
+                const bool refusee = estNaN(a->ValeurCourante);
+                refusees += refusee;
+                QVERIFY2(refusee || std::fabs(a->ValeurCourante - valeur) <=
+                                        1E-9 * std::max(1.0, std::fabs(valeur)),
+                         qPrintable(QStringLiteral("%1 lu dans %2")
+                                        .arg(a->ValeurCourante)
+                                        .arg(r.toPercentEncoding(" .=/-+"))));
+                if (a->lecture != TLecture::Lue) QVERIFY(refusee);
+            }
+        QVERIFY(refusees > 0);
+    }
+
+    void appareilsEchanges_data() {
+        QTest::addColumn<QString>("lecteur");
+        QTest::addColumn<QString>("emetteur");
+        QTest::addColumn<double>("valeur");
+        QTest::newRow("thermomètre sur l'oxymètre") << "WTW P4 (T G)"
+                                                    << "WTW Oxi 597 (O2 dissous)" << 8.5;
+        QTest::newRow("oxymètre sur le thermomètre") << "WTW Oxi 597 (O2 dissous)"
+                                                     << "Heito C320 (T)" << 21.5;
+        QTest::newRow("bain sur l'oxymètre") << "Bain Polystat (Bioblock)"
+                                             << "INFORLAB 4605" << 8.5;
+        QTest::newRow("conductimètre sur le bain") << "CONSORT C3010 (mS)"
+                                                   << "Bain Polystat (Bioblock)" << 25.5;
+        QTest::newRow("millivoltmètre sur le conductimètre") << "Hanna HI 9017 (mV)"
+                                                             << "INFORLAB 4020 (mS)" << 0.0125;
+    }
+    // Another instrument on the port: its well-formed answers carry a unit or key of another
+    // quantity, and nothing is read.
+    void appareilsEchanges() {
+        QFETCH(QString, lecteur);
+        QFETCH(QString, emetteur);
+        QFETCH(double, valeur);
+        Tappareil* a = catalogue().ChercheAppareil(lecteur);
+        const Tappareil* b = catalogue().ChercheAppareil(emetteur);
+        QVERIFY(a && b);
+        QByteArray r;
+        // Enough lines to make an answer complete for the reader.
+        while (r.count('\r') < std::max<int>(a->NbreLignes, 1))
+            r += ReponseType(*b, valeur);
+        a->ChaineLue = r;
+        a->ValeurCourante = 1;
+        a->SetValeurCourante();
+        QVERIFY2(estNaN(a->ValeurCourante), qPrintable(QString::number(a->ValeurCourante)));
+        QCOMPARE(a->lecture, TLecture::Inattendue);
+    }
+
+    void fenetreDeTest_data() {
+        QTest::addColumn<bool>("fixe");
+        QTest::addColumn<QByteArray>("recu");
+        QTest::addColumn<double>("attendu");
+        QTest::newRow("enregistrements fixes : le dernier")
+            << true << QByteArray("  1.25\r\n  2.50\r\n") << 2.5;
+        QTest::newRow("fixe, reçu en partie") << true << QByteArray("  3.75\r\n") << 3.75;
+        QTest::newRow("lignes : coupées au premier CR")
+            << false << QByteArray("1.25\r\n2.50\r\n") << 2.5;
+        QTest::newRow("une ligne") << false << QByteArray("4.5\r\n") << 4.5;
+    }
+    // The test window keeps the latest record of an instrument that sends on its own.
+    void fenetreDeTest() {
+        QFETCH(bool, fixe);
+        QFETCH(QByteArray, recu);
+        QFETCH(double, attendu);
+        Tappareil a;
+        a.EnvoiDirect = true;
+        a.FormatFixe = fixe;
+        a.NbreCarac = 8;
+        a.NbreLignes = 1;
+        a.ValMaxi = 10;
+        a.UniteGrandeur.clear();
+        a.ChaineLue = recu;
+        GardeDerniereReponse(a);
+        a.SetValeurCourante();
+        QCOMPARE(a.ValeurCourante, attendu);
     }
 };
 

@@ -32,6 +32,8 @@ void configure(Tappareil& a, const QString& reglages) {
             a.SeparateurChiffre = quint8(v.toInt());
         else if (cle == QLatin1String("symbole"))
             a.SymboleGrandeur = v;
+        else if (cle == QLatin1String("unite"))
+            a.UniteGrandeur = v;
         else if (cle == QLatin1String("demande"))
             a.Demande = octets;
         else if (cle == QLatin1String("bis"))
@@ -158,14 +160,14 @@ private Q_SLOTS:
         ligne("rang 2", "c", "numero=2;maxi=14", "pH 1 7.01\r", 7.01);
         ligne("rang 2 virgule", "fr", "numero=2;maxi=14", "pH 1 7,01\r", 7.01);
         ligne("apres l'heure", "c", "maxi=100", "12:34:56 7.01\r", 7.01);
-        ligne("heure tronquee", "c", "maxi=100", "12:34 7.01\r", 12);
+        ligne("heure tronquee", "c", "maxi=100", "12:34 7.01\r", nan);
         ligne("apres la date", "c", "maxi=100", "12/03/2012 25.0\r\n", 25);
-        ligne("rang au-dela", "c", "numero=5;avant=3;maxi=14", "7.01\r", 3);
+        ligne("rang au-dela", "c", "numero=5;avant=3;maxi=14", "7.01\r", nan);
         ligne("fixe debut 3", "c", "fixe=1;debut=3;mini=-1;maxi=3", "A=-0.123 ABS", -0.123);
         ligne("fixe depuis la fin", "c", "fixe=1;debut=-6;mini=-1;maxi=3", "ABS -0.123", -0.123);
-        ligne("fixe debut 0", "c", "fixe=1;debut=0;maxi=3", "0.5 A", 0.5);
-        ligne("fixe avant le debut", "c", "fixe=1;debut=-50;maxi=3", "0.5 A", 0.5);
-        ligne("fixe au-dela de la fin", "c", "fixe=1;debut=40;maxi=3;avant=2", "0.5 A", 2);
+        ligne("fixe debut 0", "c", "fixe=1;debut=0;maxi=3;symbole=A", "0.5 A", 0.5);
+        ligne("fixe avant le debut", "c", "fixe=1;debut=-50;maxi=3;symbole=A", "0.5 A", 0.5);
+        ligne("fixe au-dela de la fin", "c", "fixe=1;debut=40;maxi=3;avant=2", "0.5 A", nan);
         ligne("fixe debut extreme", "c", "fixe=1;debut=-2147483647;maxi=3", "0.5", 0.5);
         ligne("DEL", "c", large,
               "1\x7f"
@@ -187,28 +189,28 @@ private Q_SLOTS:
               13.01);
         ligne("pH 7.01 garde", "c", "symbole=pH;maxi=14", "7.01\r", 7.01);
         ligne("pH deux octets", "c", "symbole=pH;maxi=100", "70\r", 70);
-        ligne("pH signe", "c", "symbole=pH;mini=-14;maxi=14;avant=5", "-1-\r", 5);
+        ligne("pH signe", "c", "symbole=pH;mini=-14;maxi=14;avant=5", "-1-\r", nan);
         ligne("point final", "c", "maxi=100", "12.\r", 12);
         ligne("verif acceptee", "c", "verif=pH;numverif=2;maxi=14;avant=3", "7.01 pH\r", 7.01);
-        ligne("verif refusee", "c", "verif=pH;numverif=2;maxi=14;avant=3", "7.01pH\r", 3);
-        ligne("sans chiffre", "c", "avant=0.25", "AB\r", 0.25);
-        ligne("reponse vide", "c", "avant=0.25", "", 0.25);
+        ligne("verif refusee", "c", "verif=pH;numverif=2;maxi=14;avant=3", "7.01pH\r", nan);
+        ligne("sans chiffre", "c", "avant=0.25", "AB\r", nan);
+        ligne("reponse vide", "c", "avant=0.25", "", nan);
         ligne("hors plage filtre", "c", "maxi=14;filtre=1", "15\r", nan);
         ligne("hors plage garde", "c", "maxi=14;filtre=0", "15\r", 15, true);
-        ligne("prefixe lu", "c", "coeff=1;maxi=1", "1.46 mS/cm\r", 0.00146);
-        ligne("prefixe M lu milli", "c", "coeff=1;maxi=1", "1.46 MOhm\r", 0.00146);
+        ligne("prefixe lu", "c", "coeff=1;maxi=1;unite=S/cm", "1.46 mS/cm\r", 0.00146);
+        ligne("prefixe M lu milli", "c", "coeff=1;maxi=1;unite=Ohm", "1.46 MOhm\r", 0.00146);
         ligne("prefixe k", "c", "coeff=1;maxi=1e6", "2\tk\r", 2000);
-        ligne("prefixe micro DOS", "c", "coeff=1;maxi=1", "5 \xe6S\r", 5e-6);
-        ligne("sans prefixe", "c", "coeff=1;maxi=10", "5 S\r", 5);
-        // The previous value is kept as it is: it already carries its prefix.
-        ligne("texte non nombre garde", "c", "coeff=1;avant=0.002;maxi=1", "-- mS\r", 0.002);
+        ligne("prefixe micro DOS", "c", "coeff=1;maxi=1;unite=S", "5 \xe6S\r", 5e-6);
+        ligne("sans prefixe", "c", "coeff=1;maxi=10;unite=S", "5 S\r", 5);
+        // Not a number: refused, never replaced by the previous value.
+        ligne("texte non nombre refuse", "c", "coeff=1;avant=0.002;maxi=1", "-- mS\r", nan);
         // Continuous instruments.
         ligne("continu cle apres", "c", "continu=1;demande=S/cm;debut=-7;coeff=1;lignes=6;maxi=3",
               "  1.46 mS/cm\r\n", 0.00146);
         ligne("continu cle apres deux fois", "c", "continu=1;demande=S/cm;debut=-7;lignes=6;maxi=3",
               "  1.20  S/cm\r\n  1.46  S/cm\r\n", 1.46);
         ligne("continu cle apres absente", "c", "continu=1;demande=S/cm;debut=-7;avant=1;maxi=3",
-              "  1.46 mS\r\n", 1, false, "  1.46 mS\r\n");
+              "  1.46 mS\r\n", nan, false, "  1.46 mS\r\n");
         ligne("continu cle avant", "c", "continu=1;fixe=1;demande=pH;debut=3;carac=14;maxi=14",
               "pH 7.01 25.0 C", 7.01);
         ligne("continu cle avant variable", "c", "continu=1;demande=pH;debut=3;maxi=14",
@@ -217,8 +219,8 @@ private Q_SLOTS:
               "pH 7.01 25.0 C\r", 7.01);
         ligne("continu seconde cle apres", "c", "continu=1;demande=mV;bis=pH;debut=-6;maxi=14",
               "  7.01 pH\r", 7.01);
-        ligne("continu sans cle", "c", "continu=1;lignes=1;maxi=14", "7.01 pH\r\n8", 7.01, false,
-              "8");
+        ligne("continu sans cle", "c", "continu=1;lignes=1;maxi=14;symbole=pH", "7.01 pH\r\n8",
+              7.01, false, "8");
         ligne("continu ligne incomplete", "c", "continu=1;avant=2;maxi=14", "AB", 2, false, "AB");
         ligne("continu verification reprise", "c",
               "continu=1;verif=S/cm;numverif=2;lignes=3;coeff=1;maxi=200", "25.0 C\r\n1.2 S/cm\r\n",
