@@ -217,6 +217,9 @@ Q_SIGNALS:
     // Axis ranges changed: the plot is drawn again.
     void redessine();
     void acquisitionTerminee();
+    // The run or the titration ended by itself (duration reached, store full, burette at its
+    // end), not by the user: the text says so ("Acquisition terminée", "Dosage terminé").
+    void termineeSeule(const QString& texte);
     // A keyboard entry was recorded (or refused): the window empties the box and focuses it.
     void clavierTraite(bool pris);
 
@@ -252,6 +255,8 @@ private:
     void PlanifieDepuisDernier();
     [[nodiscard]] double InstantPrevu(int n) const;
     void ChangeProbleme(const QString& texte);
+    // "Pas de réponse : …" naming the silent channels, with the reason of a refused port.
+    [[nodiscard]] QString TexteMuettes(bool uneFoisChacune) const;
     void ChangeDureeAffichee(const QString& texte);
     void AppliqueConfigEnAttente();
     [[nodiscard]] QString SignatureVoies() const;
@@ -264,6 +269,8 @@ private:
     bool cycleEnCours_ = false;
     std::bitset<MaxVoies> repondu_;
     std::bitset<MaxVoies> muettes_;
+    // Why a channel's port could not be opened at the set-up (empty when it was).
+    std::array<QString, MaxVoies> erreursPort_;
     std::bitset<MaxVoies> frais_;
     std::bitset<MaxVoies> questionPosee_;
     std::array<bool, MaxVoies> stable_{};

@@ -59,11 +59,13 @@ void TAcquisition::LieVoies() {
         const bool wtw = TVoiesSerie::estWTW3310(A->NomAppareil);
         voiesSerie->simulationWTW = wtw;
         A->VoieSerieOK = voiesSerie->setVoieSerieApp(*A, trace);
+        erreursPort_[std::size_t(v)] = voiesSerie->erreurLiaison;
         avecWTW = avecWTW || wtw;
         wtwEnContinu = wtwEnContinu || (wtw && A->EnvoiDirect);
         A->ChaineLue.clear();
         // Nothing read yet in this set-up: no sample may take a value of another one.
         A->ValeurCourante = NaN;
+        A->ChiffresRecus = 0;
         // Binding may have moved the instrument to another port: the sum uses the final ports.
         quint32 attente = 0;
         for (int j = 0; j < v; ++j)
@@ -75,6 +77,24 @@ void TAcquisition::LieVoies() {
     voiesSerie->simulationWTW = avecWTW;
     if (wtwEnContinu && !voiesSerie->TimerWTW1.isActive()) voiesSerie->TimerWTW1.start();
     voiesSerie->TraceVoiesOuvertes(trace);
+    // A port refused is told at once, with its reason, not only after the first cycle.
+    muettes_.reset();
+    for (int v = 0; v < nbre; ++v)
+        muettes_[std::size_t(v)] = !erreursPort_[std::size_t(v)].isEmpty();
+    if (muettes_.any()) ChangeProbleme(TexteMuettes(true));
+}
+
+QString TAcquisition::TexteMuettes(bool uneFoisChacune) const {
+    QStringList noms;
+    for (int v = 0; v < graphe.NbreVoies; ++v) {
+        if (!muettes_[std::size_t(v)] || !AppareilAcq[v]) continue;
+        const QString& erreur = erreursPort_[std::size_t(v)];
+        noms << (erreur.isEmpty() ? AppareilAcq[v]->NomAppareil
+                                  : AppareilAcq[v]->NomAppareil + QStringLiteral(" — ") + erreur);
+    }
+    if (uneFoisChacune) noms.removeDuplicates();
+    return noms.isEmpty() ? QString()
+                          : QStringLiteral("Pas de réponse : ") + noms.join(QStringLiteral(", "));
 }
 
 void TAcquisition::PrepareAbscisse() {
@@ -472,15 +492,7 @@ void TAcquisition::ReponseVoie(int v) {
 
 void TAcquisition::FinCycle() {
     cycleEnCours_ = false;
-    QStringList noms;
-    if (muettes_.any()) {
-        for (int v = 0; v < graphe.NbreVoies; ++v)
-            if (muettes_[std::size_t(v)] && AppareilAcq[v]) noms << AppareilAcq[v]->NomAppareil;
-        noms.removeDuplicates();
-    }
-    ChangeProbleme(noms.isEmpty()
-                       ? QString()
-                       : QStringLiteral("Pas de réponse : ") + noms.join(QStringLiteral(", ")));
+    ChangeProbleme(TexteMuettes(true));
     const bool toutStable = AfficheStabilite();
     if (EtatAcq == eaEnCours && ModeAcq == maBuretteTelmira) EtapeTitrage(toutStable);
     if (EtatAcq == eaEnCours && ModeAcq == maTemps) {
@@ -552,12 +564,7 @@ void TAcquisition::TraiteReponseMaitre() {
         M->ChaineLue = M->ChaineLue.mid(std::max<qint32>(M->NbreCarac, 0));
     else
         M->ChaineLue.clear();
-    QStringList noms;
-    for (int j = 0; j < nbre; ++j)
-        if (muettes_[std::size_t(j)] && AppareilAcq[j]) noms << AppareilAcq[j]->NomAppareil;
-    ChangeProbleme(noms.isEmpty()
-                       ? QString()
-                       : QStringLiteral("Pas de réponse : ") + noms.join(QStringLiteral(", ")));
+    ChangeProbleme(TexteMuettes(false));
     AfficheStabilite();
     if (EtatAcq == eaEnCours) {
         EnregistrePoint();

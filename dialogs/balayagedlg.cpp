@@ -1,5 +1,6 @@
 #include "dialogs/balayagedlg.h"
 
+#include "dialogs/filtreclavier.h"
 #include "base/dialogues.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
@@ -282,6 +283,7 @@ QWidget* TBalayageDlg::CreePageClavier() {
     };
     EditNom = champ(QStringLiteral("EditNom"), QStringLiteral("&Nom"));
     EditUnite = champ(QStringLiteral("EditUnite"), QStringLiteral("&Unité"));
+    TFiltreClavier::permetGrec({EditNom, EditUnite});
     EditMin = champ(QStringLiteral("EditMin"), QStringLiteral("Mini"));
     EditMax = champ(QStringLiteral("EditMax"), QStringLiteral("Maxi"));
     pile->addWidget(grandeur);

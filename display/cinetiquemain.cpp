@@ -1,5 +1,6 @@
 #include "display/cinetiquemain.h"
 
+#include "base/horloge.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
@@ -25,10 +26,12 @@
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 void couleur(QWidget* w, const QColor& c) {
@@ -93,6 +96,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::echantillonAjoute, this, &TCinetiqueMain::AfficheEchantillon);
     connect(a, &TAcquisition::echantillonsRemplaces, this, &TCinetiqueMain::AfficheDepuis);
     connect(a, &TAcquisition::problemeChange, LabelPb, &QLabel::setText);
+    connect(a, &TAcquisition::problemeChange, this, &TCinetiqueMain::MontreVoiesMuettes);
     connect(a, &TAcquisition::dureeChange, PanelDuree, &QLabel::setText);
     // During a titration the status bar tells what the burette waits for, and the duration
     // panel follows each addition as it is delivered.
@@ -110,7 +114,16 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::repereAjoute, this, [this](int i) {
         if (i >= 0 && i < graphe.ListeRepere.size()) graphe.TraceRepere(graphe.ListeRepere[i]);
     });
+    connect(a, &TAcquisition::termineeSeule, this, [this](const QString& texte) {
+        finAnnoncee_ = texte;
+        StatusClavier->setText(texte);
+        ShowHint(QString());
+    });
     connect(a, &TAcquisition::etatEntre, this, [this](TEtatAcquisition etat) {
+        if (etat != eaTerminee && !finAnnoncee_.isEmpty()) {
+            finAnnoncee_.clear();
+            ShowHint(QString());
+        }
         if (etat != eaClavier) return;
         ClavierEdit->clear();
         ClavierEdit->setFocus();
@@ -174,6 +187,8 @@ void TCinetiqueMain::MiseEnPlace() {
         couleur(cadre, CouleurVoie(v));
         cadre->setTitle(A->NomAppareil);
         labels[v]->clear();
+        heureValeur_[std::size_t(v)] = 0;
+        muettesMontrees_[std::size_t(v)] = false;
         valeursEnAttente_[std::size_t(v)] = false;
         stabilitesEnAttente_[std::size_t(v)] = -1;
     }
@@ -215,6 +230,29 @@ void TCinetiqueMain::PrevoitAffichage() {
     cadenceAffichage_->start();
 }
 
+void TCinetiqueMain::MontreVoiesMuettes() {
+    for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v) {
+        const auto k = std::size_t(v);
+        const Tappareil* A = acq_->AppareilAcq[v];
+        if (!A || !labels[v] || !acq_->muette(v) || muettesMontrees_[k]) continue;
+        // A silent channel shows greyed, with the time of its last value, not a stale value
+        // in full colour.
+        muettesMontrees_[k] = true;
+        couleur(labels[v], Qt::gray);
+        const QString depuis =
+            heureValeur_[k] > 0
+                ? QStringLiteral("muet, dernière valeur à %1")
+                      .arg(QTime(0, 0)
+                               .addMSecs(int(std::lround((heureValeur_[k] -
+                                                          std::floor(heureValeur_[k])) *
+                                                         86400000.0)))
+                               .toString(QStringLiteral("HH:mm:ss")))
+                : QStringLiteral("muet");
+        const QString texte = labels[v]->text().section(QLatin1Char('\n'), 0, 0);
+        labels[v]->setText(texte + QLatin1Char('\n') + depuis);
+    }
+}
+
 bool TCinetiqueMain::AfficheEnAttente() {
     bool montre = false;
     for (int v = 0; v < Tgraphe::MaxVoies; ++v) {
@@ -226,7 +264,18 @@ bool TCinetiqueMain::AfficheEnAttente() {
         if (!std::exchange(valeursEnAttente_[k], false)) continue;
         montre = true;
         const Tappareil* A = v < graphe.NbreVoies ? acq_->AppareilAcq[v] : nullptr;
-        if (A && labels[v]) labels[v]->setText(A->NomValeurUniteCourante());
+        if (!A || !labels[v] || (muettesMontrees_[k] && estNaN(A->ValeurCourante))) continue;
+        // The panel speaks the grid's and the axis's unit, whatever the value's size.
+        labels[v]->setText(estNaN(A->ValeurCourante)
+                               ? A->SymboleGrandeur + QStringLiteral("=?")
+                               : A->SymboleGrandeur + QLatin1Char('=') +
+                                     A->FormatMesure(A->ValeurCourante) + QLatin1Char(' ') +
+                                     A->UniteGrandeur);
+        if (!estNaN(A->ValeurCourante)) heureValeur_[k] = heureDuJour();
+        if (muettesMontrees_[k]) {
+            muettesMontrees_[k] = false;
+            couleur(labels[v], CouleurVoie(v));
+        }
     }
     if (std::exchange(curseursEnAttente_, false)) {
         montre = true;

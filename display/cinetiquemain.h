@@ -115,6 +115,8 @@ public:
     void OscilloClick();
     void XUpDownChangingEx(bool haut);
     void YUpDownChangingEx(bool haut);
+    // Fits every channel's axis (and the abscissa outside the time base) to the samples.
+    void AjusteAxes();
     void PleinEcranBtnClick();
     void DispositionVoies();
     void FormResize();
@@ -174,6 +176,7 @@ public:
     QLabel* StatusClavier = nullptr;
     class TUpDown* XUpDown = nullptr;
     class TUpDown* YUpDown = nullptr;
+    class QToolButton* AjusterBtn = nullptr;
     class TPageDlg* PageDlg_ = nullptr;         // child of the window
     class TChoixAppDlg* ChoixAppDlg_ = nullptr; // child of the window
     class TBalayageDlg* BalayageDlg_ = nullptr; // child of the window
@@ -211,6 +214,8 @@ private:
     bool FormClose();
     void EcritReglages();
     void ShowHint(const QString& hint);
+    // "Acquisition terminée" once a run ended by itself, until the state changes again.
+    QString finAnnoncee_;
 
     // What the engine reports
     // Button enabling and the visibility of the mode's panels, from the engine's state.
@@ -240,6 +245,11 @@ private:
     static constexpr int cadenceAffichageMs = 100;
     class QTimer* cadenceAffichage_ = nullptr;
     std::array<bool, Tgraphe::MaxVoies> valeursEnAttente_{};
+    // Each channel's last value's time (the program's clock, 0: none yet), and the channels
+    // shown as silent.
+    std::array<double, Tgraphe::MaxVoies> heureValeur_{};
+    std::array<bool, Tgraphe::MaxVoies> muettesMontrees_{};
+    void MontreVoiesMuettes();
     // The stability to show (0 or 1), -1 when nothing waits.
     std::array<signed char, Tgraphe::MaxVoies> stabilitesEnAttente_ = [] {
         std::array<signed char, Tgraphe::MaxVoies> a{};

@@ -169,6 +169,13 @@ QWidget* TCinetiqueMain::CreeOscillo(QWidget* parent) {
     YUpDown->setObjectName(QStringLiteral("YUpDown"));
     connect(XUpDown, &TUpDown::changingEx, this, &TCinetiqueMain::XUpDownChangingEx);
     connect(YUpDown, &TUpDown::changingEx, this, &TCinetiqueMain::YUpDownChangingEx);
+    // Beside the arrows and the drag: every axis fitted to the samples at once (Alt+A).
+    AjusterBtn = new QToolButton(oscillo);
+    AjusterBtn->setObjectName(QStringLiteral("AjusterBtn"));
+    AjusterBtn->setText(QStringLiteral("&Ajuster"));
+    AjusterBtn->setToolTip(QStringLiteral("Ajuster les axes aux données (Alt+A)"));
+    AjusterBtn->adjustSize();
+    connect(AjusterBtn, &QToolButton::clicked, this, &TCinetiqueMain::AjusteAxes);
     connect(PleinEcranBtn, &QToolButton::clicked, this, &TCinetiqueMain::PleinEcranBtnClick);
     // The window's size sets the multimeter layout; the plot follows its own widget.
     installEventFilter(new TSuiviTaille([this] { FormResize(); }, this));
@@ -188,6 +195,7 @@ void TCinetiqueMain::OscilloPaint() {
     }
     graphe.DrawG();
     YUpDown->move(graphe.LimiteCourbe.Left + 8, 12);
+    AjusterBtn->move(YUpDown->x() + YUpDown->width() + 4, 12);
     XUpDown->move(Oscillo->width() - XUpDown->width() - 2,
                   Oscillo->height() - XUpDown->height() - 20);
 }
@@ -271,6 +279,17 @@ void TCinetiqueMain::XUpDownChangingEx(bool haut) {
     if (!zoome(graphe.mondeX, haut)) return;
     // In the time base the duration follows the axis (outside a run).
     acq_->ZoomAbscisse();
+    RedessineOscillo();
+}
+
+void TCinetiqueMain::AjusteAxes() {
+    const int n = graphe.NbrePoints;
+    double bas = 0, haut = 0;
+    // In the time base the abscissa is the run's duration, which the axis keeps.
+    if (acq_->ModeAcq != maTemps && graphe.mondeX.etendueDonnees(n, bas, haut))
+        graphe.mondeX.SetMinMax(bas, haut);
+    for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v)
+        if (graphe.mondeY[v].etendueDonnees(n, bas, haut)) graphe.mondeY[v].SetMinMax(bas, haut);
     RedessineOscillo();
 }
 

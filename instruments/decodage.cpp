@@ -7,6 +7,7 @@
 #include "instruments/unite.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -282,6 +283,21 @@ bool Tappareil::verificationEchoue() const {
     return !TexteVerif.isEmpty() && NumeroVerif > 0 && pos(TexteVerif, texteSuite) != NumeroVerif;
 }
 
+namespace {
+// Significant digits of a number as written: leading zeros do not count, trailing ones do.
+qint32 chiffresSignificatifs(const QByteArray& texte) {
+    qint32 n = 0;
+    for (const char c : texte) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9')
+            ++n;
+        else if (c == '0' && n > 0)
+            ++n;
+    }
+    return std::min(n, 15);
+}
+} // namespace
+
 bool Tappareil::ConvertitNombre() {
     depassement = false;
     if (texteNombre.isEmpty() || verificationEchoue()) return false;
@@ -301,6 +317,7 @@ bool Tappareil::ConvertitNombre() {
         }
         if (texteNombre.endsWith('.')) texteNombre += '0';
         const double lu = LitNombre(QString::fromLatin1(texteNombre));
+        if (!estNaN(lu)) ChiffresRecus = std::max(ChiffresRecus, chiffresSignificatifs(texteNombre));
         if (estNaN(lu)) {
             // Not a number: the previous value stays, and it is not scaled a second time.
             ValeurCourante = oldValeurCourante;

@@ -3,7 +3,7 @@
 # Packages named as arguments are added to the list (tools/captures.sh asks for its own).
 set -euo pipefail
 paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev xvfb xauth
-         fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito "$@")
+         fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito qt6-translations-l10n "$@")
 manquants=()
 for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")

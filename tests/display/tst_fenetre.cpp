@@ -340,6 +340,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&f));
         // Any edit box takes the letter; the duration box only takes duration characters.
         auto* libre = new QLineEdit(f.PanelTemps);
+        TFiltreClavier::permetGrec({libre});
         libre->show();
         for (QWidget* edition : {static_cast<QWidget*>(libre), static_cast<QWidget*>(f.DureeEdit),
                                  static_cast<QWidget*>(f.DeltatSE)}) {
@@ -353,6 +354,15 @@ private Q_SLOTS:
             QTest::keyClick(edition, Qt::Key(touche), mods);
             if (edition == libre) QTEST(ligne->text(), "tape");
         }
+        // A box not meant for names and units (a number, a path) keeps the standard
+        // shortcuts: Ctrl+A selects all and no letter is typed.
+        auto* nombre = new QLineEdit(QStringLiteral("5"), f.PanelTemps);
+        nombre->show();
+        nombre->setFocus();
+        QTRY_VERIFY(nombre->hasFocus());
+        QTest::keyClick(nombre, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(nombre->text(), QStringLiteral("5"));
+        QCOMPARE(nombre->selectedText(), QStringLiteral("5"));
         qApp->removeEventFilter(&filtre);
     }
 

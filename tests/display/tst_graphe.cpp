@@ -192,13 +192,31 @@ private Q_SLOTS:
         QCOMPARE(s.compte(CouleurVoie(0)), 2 * 9);
         for (int i = 0; i < s.image.width(); ++i)
             QVERIFY(s.image.pixel(i, 0) != CouleurVoie(0).rgb());
-        // With lines, its neighbours' lines run up to it.
+        // With lines, the gap stays open: nothing joins the neighbours, nor runs to the edge.
+        // Two samples after it are joined again, drawn at once or one at a time.
+        s.echantillon(9, 5);
+        s.g->NbrePoints = 4;
         s.g->avecLigne = true;
         s.g->DrawG();
-        int enHaut = 0;
-        for (int i = x - 3; i <= x + 3; ++i)
-            enHaut += s.image.pixel(i, 0) == CouleurVoie(0).rgb();
-        QVERIFY(enHaut > 0);
+        const int y5 = s.g->mondeY[0].PosWindow(5);
+        const auto colonnes = [&](double de, double a) {
+            int n = 0;
+            for (int i = s.g->mondeX.PosWindow(de) + 4; i < s.g->mondeX.PosWindow(a) - 3; ++i)
+                for (int j = 0; j < s.image.height(); ++j)
+                    n += s.image.pixel(i, j) == CouleurVoie(0).rgb();
+            return n;
+        };
+        QCOMPARE(colonnes(2, 8), 0);
+        QVERIFY(colonnes(8, 9) > 0);
+        QCOMPARE(s.image.pixel(s.g->mondeX.PosWindow(8.5), y5), CouleurVoie(0).rgb());
+        const QImage complet = s.image.copy();
+        s.g->NbrePoints = 0;
+        s.g->DrawG();
+        for (int i = 0; i < 4; ++i) {
+            s.g->NbrePoints = i + 1;
+            s.g->TracePoint(0, i);
+        }
+        QCOMPARE(s.image, complet);
     }
 
     // Samples drawn one at a time leave the same pixels as the full redraw that follows.
@@ -574,6 +592,34 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.mondeY[0].mini, 0.0);
         f.OscilloMouseUp(L.Left - 4, y0 + 20);
         QCOMPARE(f.Oscillo->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // "Ajuster" (its button or Alt+A) fits every channel's axis to its samples, gaps aside.
+    void ajuster() {
+        TCinetiqueMain f;
+        f.resize(1200, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.graphe.NbreVoies = 2;
+        const double y0[] = {2, NaN, 4, 3}, y1[] = {-50, -40, NaN, -45};
+        for (int i = 0; i < 4; ++i) {
+            f.graphe.mondeX.valeur[std::size_t(i)] = i;
+            f.graphe.mondeY[0].valeur[std::size_t(i)] = y0[i];
+            f.graphe.mondeY[1].valeur[std::size_t(i)] = y1[i];
+        }
+        f.graphe.NbrePoints = 4;
+        f.graphe.mondeY[0].SetMinMax(0, 100);
+        f.graphe.mondeY[1].SetMinMax(0, 1);
+        auto* bouton = f.findChild<QToolButton*>(QStringLiteral("AjusterBtn"));
+        QVERIFY(bouton);
+        QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[0].mini, 2 - 0.04));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[0].maxi, 4 + 0.04));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[1].mini, -50 - 0.2));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[1].maxi, -40 + 0.2));
+        f.graphe.mondeY[0].SetMinMax(0, 100);
+        bouton->click();
+        QVERIFY(f.graphe.mondeY[0].maxi < 5);
     }
 
     void zoomBaseDeTemps() {

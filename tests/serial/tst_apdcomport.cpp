@@ -21,7 +21,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -509,6 +512,66 @@ private Q_SLOTS:
         QVERIFY(PortExiste(3));
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+    }
+
+    // A refused open names the port, its device and the reason in French, with the remedy.
+    // Tests run as root, whom no file mode stops: the permission case opens the port in a child
+    // process that first becomes the unprivileged user "nobody" (uid and gid 65534).
+    void raisonsRefus() {
+        TerminalSimule t;
+        pointeCom(3, t.slave());
+        const auto refus = [](int n) {
+            TApdComPort p{quint16(n)};
+            try {
+                p.setOpen(true);
+            } catch (const EAPDException& e) {
+                return e.texte();
+            }
+            return QString();
+        };
+        const QString absent = QDir::tempPath() + QStringLiteral("/telmira-absent-ttyUSB9");
+        pointeCom(4, absent);
+        QCOMPARE(refus(4), QStringLiteral("COM4 (%1) : le périphérique n'existe pas ; branchez "
+                                          "l'appareil ou son adaptateur USB, ou choisissez un "
+                                          "autre port")
+                               .arg(absent));
+        pointeCom(4, QStringLiteral("/dev/null"));
+        QCOMPARE(refus(4), QStringLiteral("COM4 (/dev/null) : ce n'est pas un port série"));
+
+        TApdComPort tenant(3);
+        tenant.setOpen(true);
+        QVERIFY(refus(3).startsWith(QStringLiteral("COM3 (%1) : port déjà ouvert").arg(t.slave())));
+        tenant.setOpen(false);
+
+        const QByteArray nom = t.slave().toLocal8Bit();
+        QCOMPARE(::chmod(nom.constData(), 0600), 0);
+        int tube[2];
+        QCOMPARE(::pipe(tube), 0);
+        const pid_t enfant = ::fork();
+        QVERIFY(enfant >= 0);
+        if (enfant == 0) {
+            ::close(tube[0]);
+            const bool sansDroits = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+                                    ::setuid(65534) == 0;
+            const QByteArray texte = sansDroits ? refus(3).toUtf8() : QByteArray("setuid");
+            [[maybe_unused]] const auto n = ::write(tube[1], texte.constData(), texte.size());
+            ::_exit(0);
+        }
+        ::close(tube[1]);
+        QByteArray lu;
+        char morceau[512];
+        for (ssize_t n; (n = ::read(tube[0], morceau, sizeof morceau)) > 0;)
+            lu.append(morceau, n);
+        ::close(tube[0]);
+        ::waitpid(enfant, nullptr, 0);
+        struct stat etat {};
+        QCOMPARE(::stat(nom.constData(), &etat), 0);
+        const group* g = ::getgrgid(etat.st_gid);
+        QVERIFY(g);
+        QCOMPARE(QString::fromUtf8(lu),
+                 QStringLiteral("COM3 (%1) : accès refusé ; ajoutez l'utilisateur au groupe %2 "
+                                "(sudo adduser $USER %2), puis reconnectez-vous")
+                     .arg(t.slave(), QString::fromLocal8Bit(g->gr_name)));
     }
 
     void tickTimer_data() {
