@@ -7,6 +7,7 @@
 #include "dialogs/aide.h"
 #include "dialogs/ecran.h"
 #include "dialogs/pagedlg.h"
+#include "dialogs/setrs232rg.h"
 #include "display/envoikalvento.h"
 #include "display/oscillo.h"
 #include "display/polices.h"
@@ -149,7 +150,29 @@ void TCinetiqueMain::ArgumentRecu(const QString& argument) {
     ChargeArgument(argument);
 }
 
+static QString TexteGuide(bool portExiste) {
+    QString texte = QStringLiteral(
+        "Pour commencer : « Ajouter appareil » pour choisir l'appareil branché et son port, "
+        "ou « Fichier » → « Charge configuration » pour ouvrir un montage enregistré (.tm2).");
+    if (!portExiste)
+        texte += QStringLiteral("\n\nAucun port série n'est branché : branchez l'appareil (ou "
+                                "son adaptateur USB), ou essayez la démonstration avec des "
+                                "appareils simulés (telmira-simulateur, voir « man telmira »).");
+    return texte;
+}
+
 void TCinetiqueMain::MajCommandes() {
+    if (LabelGuide) {
+        const bool vide = graphe.NbreVoies == 0;
+        // The ports are probed after the first paint, which they must not delay.
+        if (vide && LabelGuide->text().isEmpty())
+            QTimer::singleShot(0, LabelGuide, [this] {
+                if (graphe.NbreVoies == 0)
+                    LabelGuide->setText(TexteGuide(!PortsExistants().isEmpty()));
+            });
+        LabelGuide->setVisible(vide);
+        if (!vide) LabelGuide->clear();
+    }
     const TCommandes c = acq_->commandes();
     EnregistreBtn->setEnabled(c.Acquerir);
     RepereBtn->setEnabled(c.Repere);

@@ -177,6 +177,7 @@ public:
     class TUpDown* XUpDown = nullptr;
     class TUpDown* YUpDown = nullptr;
     class QToolButton* AjusterBtn = nullptr;
+    class QLabel* LabelGuide = nullptr;
     class TPageDlg* PageDlg_ = nullptr;         // child of the window
     class TChoixAppDlg* ChoixAppDlg_ = nullptr; // child of the window
     class TBalayageDlg* BalayageDlg_ = nullptr; // child of the window

@@ -269,6 +269,12 @@ void TCinetiqueMain::CreePanelVoies() {
     pile->addWidget(ClavierGB);
     pile->addStretch(1);
 
+    // What a newcomer does first, while no instrument is set up.
+    LabelGuide = new QLabel(PanelVoies);
+    LabelGuide->setObjectName(QStringLiteral("LabelGuide"));
+    LabelGuide->setWordWrap(true);
+    pile->addWidget(LabelGuide);
+
     LabelPb = new QLabel(PanelVoies);
     LabelPb->setObjectName(QStringLiteral("LabelPb"));
     QPalette rouge = LabelPb->palette();

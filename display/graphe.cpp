@@ -432,6 +432,14 @@ void Tgraphe::TraceRepere(const Trepere& repere) {
         const int xi = pixelAxe(mondeX, repere.Valeur);
         LineG(xi, LimiteCourbe.Top, xi, LimiteCourbe.Bottom);
         crayon(bleu);
+        // The marker's text beside its line, at the top of the plotting area.
+        if (!repere.Text.isEmpty() && xi >= LimiteCourbe.Left && xi <= LimiteCourbe.Right) {
+            const QPen avant = peintre_->pen();
+            peintre_->setPen(bleu);
+            peintre_->drawText(xi + 3, LimiteCourbe.Top + peintre_->fontMetrics().ascent() + 2,
+                               repere.Text);
+            peintre_->setPen(avant);
+        }
     });
 }
 

@@ -8,6 +8,7 @@
 #include "display/styleprogramme.h"
 #include "instruments/appareil.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -620,6 +621,41 @@ private Q_SLOTS:
         f.graphe.mondeY[0].SetMinMax(0, 100);
         bouton->click();
         QVERIFY(f.graphe.mondeY[0].maxi < 5);
+    }
+
+    // The window after a silent period, into $TELMIRA_CAPTURES: the curve stops and starts
+    // again, nothing joins the two sides of the gap.
+    void captureSilence() {
+        const QString sortie = qEnvironmentVariable("TELMIRA_CAPTURES");
+        if (sortie.isEmpty()) QSKIP("TELMIRA_CAPTURES not set");
+        Tappareil app;
+        app.SymboleGrandeur = QStringLiteral("pH");
+        app.UniteGrandeur.clear();
+        app.NomAppareil = QStringLiteral("CONSORT C3010 (pH)");
+        app.Precision = 3;
+        TCinetiqueMain f;
+        f.resize(1100, 640);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.graphe.NbreVoies = 1;
+        f.acq().AppareilAcq[0] = &app;
+        f.graphe.mondeX.Nom = QStringLiteral("t");
+        f.graphe.mondeX.Unite = QStringLiteral("s");
+        f.graphe.avecLigne = true;
+        for (int i = 0; i < 60; ++i) {
+            f.graphe.mondeX.valeur[std::size_t(i)] = 2.0 * i;
+            // Silent from 40 s to 70 s: the samples of that time have no value.
+            f.graphe.mondeY[0].valeur[std::size_t(i)] =
+                i >= 20 && i < 35 ? NaN : 4 + 3 / (1 + std::exp(-(i - 30) / 6.0));
+        }
+        f.graphe.NbrePoints = 60;
+        f.graphe.mondeX.SetMinMax(0, 120);
+        f.graphe.mondeY[0].SetMinMax(3, 8);
+        f.RedessineOscillo();
+        QTest::qWait(100);
+        QDir().mkpath(sortie);
+        QVERIFY(f.grab().save(QDir(sortie).filePath(QStringLiteral("silence-trou.png"))));
+        f.acq().AppareilAcq[0] = nullptr;
     }
 
     void zoomBaseDeTemps() {

@@ -5,6 +5,7 @@
 #include "serial/apdcomport.h"
 #include "serial/dossiertraces.h"
 #include "serial/tableports.h"
+#include "tests/commun/sansdroits.h"
 #include "tests/commun/terminalsimule.h"
 
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -516,7 +516,7 @@ private Q_SLOTS:
 
     // A refused open names the port, its device and the reason in French, with the remedy.
     // Tests run as root, whom no file mode stops: the permission case opens the port in a child
-    // process that first becomes the unprivileged user "nobody" (uid and gid 65534).
+    // process that first becomes the unprivileged user "nobody" (banc::sansDroits).
     void raisonsRefus() {
         TerminalSimule t;
         pointeCom(3, t.slave());
@@ -545,33 +545,17 @@ private Q_SLOTS:
 
         const QByteArray nom = t.slave().toLocal8Bit();
         QCOMPARE(::chmod(nom.constData(), 0600), 0);
-        int tube[2];
-        QCOMPARE(::pipe(tube), 0);
-        const pid_t enfant = ::fork();
-        QVERIFY(enfant >= 0);
-        if (enfant == 0) {
-            ::close(tube[0]);
-            const bool sansDroits = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
-                                    ::setuid(65534) == 0;
-            const QByteArray texte = sansDroits ? refus(3).toUtf8() : QByteArray("setuid");
-            [[maybe_unused]] const auto n = ::write(tube[1], texte.constData(), texte.size());
-            ::_exit(0);
-        }
-        ::close(tube[1]);
-        QByteArray lu;
-        char morceau[512];
-        for (ssize_t n; (n = ::read(tube[0], morceau, sizeof morceau)) > 0;)
-            lu.append(morceau, n);
-        ::close(tube[0]);
-        ::waitpid(enfant, nullptr, 0);
+        const QString lu = banc::sansDroits([&] { return refus(3); });
         struct stat etat {};
         QCOMPARE(::stat(nom.constData(), &etat), 0);
+        // The device's own group is named (a pseudo-terminal's is "tty"); root's is not one to
+        // join, the serial ports' usual group is named instead.
         const group* g = ::getgrgid(etat.st_gid);
-        QVERIFY(g);
-        QCOMPARE(QString::fromUtf8(lu),
-                 QStringLiteral("COM3 (%1) : accès refusé ; ajoutez l'utilisateur au groupe %2 "
-                                "(sudo adduser $USER %2), puis reconnectez-vous")
-                     .arg(t.slave(), QString::fromLocal8Bit(g->gr_name)));
+        const QString groupe = etat.st_gid != 0 && g ? QString::fromLocal8Bit(g->gr_name)
+                                                      : QStringLiteral("dialout");
+        QCOMPARE(lu, QStringLiteral("COM3 (%1) : accès refusé ; ajoutez l'utilisateur au groupe %2 "
+                                    "(sudo adduser $USER %2), puis reconnectez-vous")
+                         .arg(t.slave(), groupe));
     }
 
     void tickTimer_data() {
