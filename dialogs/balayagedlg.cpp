@@ -1,10 +1,10 @@
 #include "dialogs/balayagedlg.h"
 
-#include "dialogs/filtreclavier.h"
 #include "base/dialogues.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "dialogs/aide.h"
+#include "dialogs/filtreclavier.h"
 #include "dialogs/setrs232rg.h"
 #include "serial/dossiertraces.h"
 #include "settings/duree.h"

@@ -1,10 +1,10 @@
 #include "dialogs/buretters232dlg.h"
 
-#include "dialogs/filtreclavier.h"
 #include "base/dialogues.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "burette/dosage.h"
+#include "dialogs/filtreclavier.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 

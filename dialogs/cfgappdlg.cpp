@@ -1,9 +1,9 @@
 #include "dialogs/cfgappdlg.h"
 
-#include "dialogs/filtreclavier.h"
 #include "base/dialogues.h"
 #include "base/utilitaires.h"
 #include "dialogs/ecran.h"
+#include "dialogs/filtreclavier.h"
 #include "dialogs/setrs232rg.h"
 #include "dialogs/terminalform.h"
 #include "instruments/appareil.h"

@@ -305,7 +305,8 @@ void TChoixAppDlg::AjouteAppareil(Tappareil* D) {
         }
     // The same description twice is one object with one port: it stays where it is.
     if (!autreExemplaire)
-        if (const int propose = PortPropose(D->NomAppareil, D->ComNumber, choisis, PortsExistants()))
+        if (const int propose =
+                PortPropose(D->NomAppareil, D->ComNumber, choisis, PortsExistants()))
             D->ComNumber = quint16(propose);
     if (!SelectionnePort(page, D->ComNumber)) {
         // No port of that number here: the first one the machine has (none at all: unchanged,

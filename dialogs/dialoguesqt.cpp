@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <memory>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 QWidget* parentActif() {

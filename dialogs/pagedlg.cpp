@@ -1,7 +1,7 @@
 #include "dialogs/pagedlg.h"
 
-#include "dialogs/filtreclavier.h"
 #include "base/utilitaires.h"
+#include "dialogs/filtreclavier.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

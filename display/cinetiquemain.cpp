@@ -266,9 +266,8 @@ void TCinetiqueMain::MontreVoiesMuettes() {
             heureValeur_[k] > 0
                 ? QStringLiteral("muet, dernière valeur à %1")
                       .arg(QTime(0, 0)
-                               .addMSecs(int(std::lround((heureValeur_[k] -
-                                                          std::floor(heureValeur_[k])) *
-                                                         86400000.0)))
+                               .addMSecs(int(std::lround(
+                                   (heureValeur_[k] - std::floor(heureValeur_[k])) * 86400000.0)))
                                .toString(QStringLiteral("HH:mm:ss")))
                 : QStringLiteral("muet");
         const QString texte = labels[v]->text().section(QLatin1Char('\n'), 0, 0);
@@ -289,11 +288,10 @@ bool TCinetiqueMain::AfficheEnAttente() {
         const Tappareil* A = v < graphe.NbreVoies ? acq_->AppareilAcq[v] : nullptr;
         if (!A || !labels[v] || (muettesMontrees_[k] && estNaN(A->ValeurCourante))) continue;
         // The panel speaks the grid's and the axis's unit, whatever the value's size.
-        labels[v]->setText(estNaN(A->ValeurCourante)
-                               ? A->SymboleGrandeur + QStringLiteral("=?")
-                               : A->SymboleGrandeur + QLatin1Char('=') +
-                                     A->FormatMesure(A->ValeurCourante) + QLatin1Char(' ') +
-                                     A->UniteGrandeur);
+        labels[v]->setText(estNaN(A->ValeurCourante) ? A->SymboleGrandeur + QStringLiteral("=?")
+                                                     : A->SymboleGrandeur + QLatin1Char('=') +
+                                                           A->FormatMesure(A->ValeurCourante) +
+                                                           QLatin1Char(' ') + A->UniteGrandeur);
         if (!estNaN(A->ValeurCourante)) heureValeur_[k] = heureDuJour();
         if (muettesMontrees_[k]) {
             muettesMontrees_[k] = false;

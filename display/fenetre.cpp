@@ -313,7 +313,7 @@ void TCinetiqueMain::ShowHint(const QString& hint) {
     // own caption again when there is none.
     const QString titre = QStringLiteral("Acquisition par appareils à sortie Telmira");
     // A run that ended by itself says so in the caption until the next one starts.
-    setWindowTitle(!hint.isEmpty()              ? hint
+    setWindowTitle(!hint.isEmpty()          ? hint
                    : finAnnoncee_.isEmpty() ? titre
                                             : finAnnoncee_ + QStringLiteral(" — ") + titre);
 }

@@ -213,6 +213,7 @@ void Tgraphe::DrawG() {
     if (direct.valide())
         for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
             TraceCourbe(v, direct);
+    if (replaceCurseurs) replaceCurseurs();
     QPainter p(Canvas);
     p.setFont(Police);
     peintre_ = &p;
@@ -388,8 +389,7 @@ void Tgraphe::TraceCourbe(int v, TTraceDirect& direct) {
     if (avecLigne)
         for (std::size_t i = 1; i < points.size(); ++i)
             if (pointTrace(points[i - 1]) && pointTrace(points[i]))
-                direct.ligne(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(),
-                             c);
+                direct.ligne(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), c);
 }
 
 void Tgraphe::TracePoint(int v, int i) {

@@ -163,6 +163,13 @@ QWidget* TCinetiqueMain::CreeOscillo(QWidget* parent) {
     graphe.Canvas = &oscillo->image;
     graphe.Police = oscillo->font();
     graphe.surfaceModifiee = [oscillo](const QRect& zone) { oscillo->montreImage(zone); };
+    graphe.replaceCurseurs = [this] {
+        if (graphe.mondeX.PosCurseur < 0) return;
+        graphe.mondeX.PosCurseur = graphe.mondeX.PosWindow(acq_->AbscisseCurseur());
+        for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v)
+            if (const Tappareil* A = acq_->AppareilAcq[v])
+                graphe.mondeY[v].PosCurseur = graphe.mondeY[v].PosWindow(A->ValeurCourante);
+    };
     XUpDown = new TUpDown(Qt::Horizontal, oscillo);
     XUpDown->setObjectName(QStringLiteral("XUpDown"));
     YUpDown = new TUpDown(Qt::Vertical, oscillo);

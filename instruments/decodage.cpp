@@ -317,7 +317,8 @@ bool Tappareil::ConvertitNombre() {
         }
         if (texteNombre.endsWith('.')) texteNombre += '0';
         const double lu = LitNombre(QString::fromLatin1(texteNombre));
-        if (!estNaN(lu)) ChiffresRecus = std::max(ChiffresRecus, chiffresSignificatifs(texteNombre));
+        if (!estNaN(lu))
+            ChiffresRecus = std::max(ChiffresRecus, chiffresSignificatifs(texteNombre));
         if (estNaN(lu)) {
             // Not a number: the previous value stays, and it is not scaled a second time.
             ValeurCourante = oldValeurCourante;

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 

@@ -551,8 +551,8 @@ private Q_SLOTS:
         // The device's own group is named (a pseudo-terminal's is "tty"); root's is not one to
         // join, the serial ports' usual group is named instead.
         const group* g = ::getgrgid(etat.st_gid);
-        const QString groupe = etat.st_gid != 0 && g ? QString::fromLocal8Bit(g->gr_name)
-                                                      : QStringLiteral("dialout");
+        const QString groupe =
+            etat.st_gid != 0 && g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
         QCOMPARE(lu, QStringLiteral("COM3 (%1) : accès refusé ; ajoutez l'utilisateur au groupe %2 "
                                     "(sudo adduser $USER %2), puis reconnectez-vous")
                          .arg(t.slave(), groupe));
