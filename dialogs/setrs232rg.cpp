@@ -90,6 +90,8 @@ int PortPropose(const QString& nom, int com, const QList<TPortChoisi>& choisis,
     if (existants.contains(com) && libre(com)) return com;
     for (int n : existants)
         if (libre(n)) return n;
+    // None free: its own port when it exists (the warning at the end names the sharing).
+    if (existants.contains(com)) return com;
     return existants.isEmpty() ? 0 : existants.front();
 }
 

@@ -27,7 +27,8 @@ struct TPortChoisi {
 [[nodiscard]] QString genreAppareil(const QString& nom);
 // The port proposed for an instrument added to the channels `choisis`: the port of a chosen
 // instrument of the same kind; else its own port when it exists and is free; else the first
-// existing port no chosen instrument uses; else the first existing port (0: none).
+// existing port no chosen instrument uses; else its own port when it exists; else the first
+// existing port (0: none).
 [[nodiscard]] int PortPropose(const QString& nom, int com, const QList<TPortChoisi>& choisis,
                               const QList<int>& existants);
 // The warning for instruments of different kinds sharing a port (one line per port, with its

@@ -435,7 +435,7 @@ void Tgraphe::TraceRepere(const Trepere& repere) {
         // The marker's text beside its line, at the top of the plotting area.
         if (!repere.Text.isEmpty() && xi >= LimiteCourbe.Left && xi <= LimiteCourbe.Right) {
             const QPen avant = peintre_->pen();
-            peintre_->setPen(bleu);
+            peintre_->setPen(QColor(0, 0, 128));
             peintre_->drawText(xi + 3, LimiteCourbe.Top + peintre_->fontMetrics().ascent() + 2,
                                repere.Text);
             peintre_->setPen(avant);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
@@ -179,10 +180,12 @@ QWidget* TCinetiqueMain::CreeOscillo(QWidget* parent) {
     // Beside the arrows and the drag: every axis fitted to the samples at once (Alt+A).
     AjusterBtn = new QToolButton(oscillo);
     AjusterBtn->setObjectName(QStringLiteral("AjusterBtn"));
-    AjusterBtn->setText(QStringLiteral("&Ajuster"));
+    AjusterBtn->setText(QStringLiteral("Ajuster"));
     AjusterBtn->setToolTip(QStringLiteral("Ajuster les axes aux données (Alt+A)"));
     AjusterBtn->adjustSize();
     connect(AjusterBtn, &QToolButton::clicked, this, &TCinetiqueMain::AjusteAxes);
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this), &QShortcut::activated, this,
+            &TCinetiqueMain::AjusteAxes);
     connect(PleinEcranBtn, &QToolButton::clicked, this, &TCinetiqueMain::PleinEcranBtnClick);
     // The window's size sets the multimeter layout; the plot follows its own widget.
     installEventFilter(new TSuiviTaille([this] { FormResize(); }, this));

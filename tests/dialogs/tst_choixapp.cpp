@@ -279,7 +279,7 @@ private Q_SLOTS:
     void suppressionPage() {
         Ports ports{3, 5};
         appareil(polystat)->ComNumber = 3;
-        appareil(bausch)->ComNumber = 3;
+        appareil(bausch)->ComNumber = 5;
         appareil(consort)->ComNumber = 5;
         Choix c;
         TChoixAppDlg& d = c.dlg;
@@ -288,7 +288,7 @@ private Q_SLOTS:
         ajoute(d, bausch);
         ajoute(d, consort);
         QCOMPARE(d.PageControl1->currentIndex(), 2);
-        QCOMPARE(indexRS232RG(d.Coms[1]), 0);
+        QCOMPARE(indexRS232RG(d.Coms[1]), 1);
         d.DelBtns[1]->click();
         QCOMPARE(d.ListeLoc, QStringList({polystat, consort}));
         QCOMPARE(d.AppareilCourant[1], appareil(consort));
@@ -323,15 +323,15 @@ private Q_SLOTS:
         Tappareil* a = appareil(polystat);
         Tappareil* b = appareil(bausch);
         a->ComNumber = 3;
-        b->ComNumber = 3;
+        b->ComNumber = 5;
         Choix c;
         c.voies({a, b});
         TChoixAppDlg& d = c.dlg;
         d.show();
         QCOMPARE(d.ListeLoc, QStringList({polystat, bausch}));
         QCOMPARE(d.GrandeurGroupe->checkedButton()->text(), a->nomGrandeur);
-        if (cas == "port") cliquePort(d, 1, 5);
-        if (cas == "meme port") cliquePort(d, 1, 3);
+        if (cas == "port") cliquePort(d, 1, 3);
+        if (cas == "meme port") cliquePort(d, 1, 5);
         if (cas == "ordre") {
             d.DelBtns[0]->click();
             ajoute(d, polystat);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         if (cas == "moins") d.DelBtns[1]->click();
         d.OKBtn->click();
         QCOMPARE(d.modification, attendue);
-        QCOMPARE(b->ComNumber, quint16(cas == "port" ? 5 : 3));
+        QCOMPARE(b->ComNumber, quint16(cas == "port" ? 3 : 5));
         if (cas == "ordre") QVERIFY(c.AppareilAcq[0] == b && c.AppareilAcq[1] == a);
         QCOMPARE(c.NbreVoies, cas == "moins" ? 1 : 2);
 

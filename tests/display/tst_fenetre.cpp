@@ -379,7 +379,7 @@ private Q_SLOTS:
         TCinetiqueMain f;
         f.resize(1200, 700);
         f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(QTest::qWaitForWindowActive(&f));
         f.graphe.NbreVoies = 2;
         const double y0[] = {2, NaN, 4, 3}, y1[] = {-50, -40, NaN, -45};
         for (int i = 0; i < 4; ++i) {
