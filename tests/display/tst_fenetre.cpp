@@ -428,6 +428,8 @@ private Q_SLOTS:
                 i >= 20 && i < 35 ? NaN : 4 + 3 / (1 + std::exp(-(i - 30) / 6.0));
         }
         f.graphe.NbrePoints = 60;
+        // The store is filled by hand, without the set-up that hides the newcomer's guide.
+        f.findChild<QLabel*>(QStringLiteral("LabelGuide"))->hide();
         f.graphe.mondeX.SetMinMax(0, 120);
         f.graphe.mondeY[0].SetMinMax(3, 8);
         f.RedessineOscillo();
