@@ -35,6 +35,18 @@
 #include <cmath>
 
 namespace {
+// What a newcomer does first; the demonstration when no serial port exists.
+QString TexteGuide(bool portExiste) {
+    QString texte = QStringLiteral(
+        "Pour commencer : « Ajouter appareil » pour choisir l'appareil branché et son port, "
+        "ou « Fichier » → « Charge configuration » pour ouvrir un montage enregistré (.tm2).");
+    if (!portExiste)
+        texte += QStringLiteral("\n\nAucun port série n'est branché : branchez l'appareil (ou "
+                                "son adaptateur USB), ou essayez la démonstration avec des "
+                                "appareils simulés (telmira-simulateur, voir « man telmira »).");
+    return texte;
+}
+
 void couleur(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
@@ -148,17 +160,6 @@ void TCinetiqueMain::ArgumentRecu(const QString& argument) {
     argumentTransmis = argument;
     Q_EMIT argumentTransmisChange(argument);
     ChargeArgument(argument);
-}
-
-static QString TexteGuide(bool portExiste) {
-    QString texte = QStringLiteral(
-        "Pour commencer : « Ajouter appareil » pour choisir l'appareil branché et son port, "
-        "ou « Fichier » → « Charge configuration » pour ouvrir un montage enregistré (.tm2).");
-    if (!portExiste)
-        texte += QStringLiteral("\n\nAucun port série n'est branché : branchez l'appareil (ou "
-                                "son adaptateur USB), ou essayez la démonstration avec des "
-                                "appareils simulés (telmira-simulateur, voir « man telmira »).");
-    return texte;
 }
 
 void TCinetiqueMain::MajCommandes() {
