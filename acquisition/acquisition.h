@@ -245,6 +245,9 @@ Q_SIGNALS:
     // Axis ranges changed: the plot is drawn again.
     void redessine();
     void acquisitionTerminee();
+    // The run or the titration ended by itself (duration reached, store full, burette at its
+    // end), not by the user: the text says so ("Acquisition terminée", "Dosage terminé").
+    void termineeSeule(const QString& texte);
     // A keyboard entry was recorded (or refused): the window empties the box and focuses it.
     void clavierTraite(bool pris);
     // The continuous file changed: its name, size or rows written.
@@ -282,8 +285,8 @@ private:
     void PlanifieDepuisDernier();
     [[nodiscard]] double InstantPrevu(int n) const;
     void ChangeProbleme(const QString& texte);
-    // "Pas de réponse : …", "réponse illisible : …", "réponse inattendue : …" for the channels
-    // concerned; empty when every channel gave a value.
+    // "Pas de réponse : …" (with the reason of a refused port), "réponse illisible : …",
+    // "réponse inattendue : …" for the channels concerned; empty when every channel gave a value.
     [[nodiscard]] QString TexteVoiesEnDefaut() const;
     // A record without channel v's key but with the key of another channel that reads the same
     // stream (an instrument that sends its quantities in records of their own).
@@ -309,6 +312,8 @@ private:
     std::bitset<MaxVoies> illisibles_;
     std::bitset<MaxVoies> inattendues_;
     std::array<int, MaxVoies> refusees_{};
+    // Why a channel's port could not be opened at the set-up (empty when it was).
+    std::array<QString, MaxVoies> erreursPort_;
     std::bitset<MaxVoies> frais_;
     std::bitset<MaxVoies> questionPosee_;
     std::array<bool, MaxVoies> stable_{};

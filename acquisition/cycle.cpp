@@ -63,11 +63,13 @@ void TAcquisition::LieVoies() {
         const bool wtw = TVoiesSerie::estWTW3310(A->NomAppareil);
         voiesSerie->simulationWTW = wtw;
         A->VoieSerieOK = voiesSerie->setVoieSerieApp(*A, trace);
+        erreursPort_[std::size_t(v)] = voiesSerie->erreurLiaison;
         avecWTW = avecWTW || wtw;
         wtwEnContinu = wtwEnContinu || (wtw && A->EnvoiDirect);
         A->ChaineLue.clear();
         // Nothing read yet in this set-up: no sample may take a value of another one.
         A->ValeurCourante = NaN;
+        A->ChiffresRecus = 0;
         // Binding may have moved the instrument to another port: the sum uses the final ports.
         quint32 attente = 0;
         for (int j = 0; j < v; ++j)
@@ -79,6 +81,11 @@ void TAcquisition::LieVoies() {
     voiesSerie->simulationWTW = avecWTW;
     if (wtwEnContinu && !voiesSerie->TimerWTW1.isActive()) voiesSerie->TimerWTW1.start();
     voiesSerie->TraceVoiesOuvertes(trace);
+    // A port refused is told at once, with its reason, not only after the first cycle.
+    muettes_.reset();
+    for (int v = 0; v < nbre; ++v)
+        muettes_[std::size_t(v)] = !erreursPort_[std::size_t(v)].isEmpty();
+    if (muettes_.any()) ChangeProbleme(TexteVoiesEnDefaut());
 }
 
 void TAcquisition::PrepareAbscisse() {
@@ -534,8 +541,9 @@ QString TAcquisition::TexteVoiesEnDefaut() const {
         const auto i = std::size_t(v);
         if (!AppareilAcq[v]) continue;
         const QString& nom = AppareilAcq[v]->NomAppareil;
+        const QString& erreur = erreursPort_[i];
         if (muettes_[i])
-            muettes << nom;
+            muettes << (erreur.isEmpty() ? nom : nom + QStringLiteral(" — ") + erreur);
         else if (inattendues_[i])
             inattendues << nom;
         else if (illisibles_[i])

@@ -124,9 +124,11 @@ void TAcquisition::MajEtatDosage() {
     const double ajout = b.volumeArrondi(
         b.modeIncrement ? b.incrementVolume
                         : b.deltaY(graphe.mondeY[0].valeur, graphe.mondeX.valeur, n));
-    ChangeEtatDosage(
-        QStringLiteral("Versé %1 %2 ; %3 ; prochain ajout %4 %2")
-            .arg(FormatCourt(b.ValeurCourante), b.UniteGrandeur, attente, FormatCourt(ajout)));
+    // The titration stops once 95 % of the burette is delivered (DosageTermine).
+    const double reste = std::max(0.0, 0.95 * b.ValMaxi - b.ValeurCourante);
+    ChangeEtatDosage(QStringLiteral("Versé %1 %2 ; %3 ; prochain ajout %4 %2 ; reste %5 %2")
+                         .arg(FormatCourt(b.ValeurCourante), b.UniteGrandeur, attente,
+                              FormatCourt(ajout), FormatCourt(reste)));
 }
 
 void TAcquisition::ChangeEtatDosage(const QString& texte) {

@@ -58,6 +58,10 @@ void TAcquisition::FinAcquisition() {
     EcritSecours(true);
     if (AppelKalvento && EnvoieDonneesKalvento) EnvoieDonneesKalvento();
     AppelKalvento = false;
+    // Nobody may be watching: the end is told, and heard where the mode plays sounds.
+    if (CodeBeep > 0 && JoueSon) JoueSon(CodeBeep);
+    Q_EMIT termineeSeule(ModeAcq == maBuretteTelmira ? QStringLiteral("Dosage terminé")
+                                                     : QStringLiteral("Acquisition terminée"));
     Q_EMIT acquisitionTerminee();
 }
 
@@ -360,7 +364,7 @@ QString TAcquisition::TexteAbscisse(int i) const {
 
 QString TAcquisition::TexteValeur(int v, int i) const {
     const double x = graphe.mondeY[v].valeur[i];
-    return AppareilAcq[v] ? AppareilAcq[v]->FormatApp(x) : FormatNombre(x);
+    return AppareilAcq[v] ? AppareilAcq[v]->FormatMesure(x) : FormatNombre(x);
 }
 
 double TAcquisition::AbscisseCurseur() const {

@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
     // The desktop entry and the icon of the installed program.
     QGuiApplication::setDesktopFileName(QStringLiteral("telmira"));
     installeDialogues(creeDialoguesQt());
+    installeTraductionsQt();
     installeBip([] { QApplication::beep(); });
 
     PrepareDossierDonnees();

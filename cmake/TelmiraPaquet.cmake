@@ -33,7 +33,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TELMIRA_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation2 | fonts-liberation, fonts-crosextra-carlito, fonts-dejavu-core")
+    "fonts-liberation2 | fonts-liberation, fonts-crosextra-carlito, fonts-dejavu-core, qt6-translations-l10n")
 # The beeps of the master-instrument mode play the desktop's alert sounds.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pipewire-bin | pulseaudio-utils")

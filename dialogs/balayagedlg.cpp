@@ -4,6 +4,7 @@
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "dialogs/aide.h"
+#include "dialogs/filtreclavier.h"
 #include "dialogs/setrs232rg.h"
 #include "serial/dossiertraces.h"
 #include "settings/duree.h"
@@ -283,6 +284,7 @@ QWidget* TBalayageDlg::CreePageClavier() {
     };
     EditNom = champ(QStringLiteral("EditNom"), QStringLiteral("&Nom"));
     EditUnite = champ(QStringLiteral("EditUnite"), QStringLiteral("&Unité"));
+    TFiltreClavier::permetGrec({EditNom, EditUnite});
     EditMin = champ(QStringLiteral("EditMin"), QStringLiteral("Mini"));
     EditMax = champ(QStringLiteral("EditMax"), QStringLiteral("Maxi"));
     pile->addWidget(grandeur);

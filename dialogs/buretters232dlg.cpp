@@ -4,6 +4,7 @@
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "burette/dosage.h"
+#include "dialogs/filtreclavier.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 
@@ -63,6 +64,7 @@ TBuretteRS232Dlg::TBuretteRS232Dlg(TburetteRS232& burette, const Tappareil* appa
     tete->addWidget(new QLabel(QStringLiteral("Symbole du volume"), this), 1, 0);
     NomEdit = new QLineEdit(this);
     NomEdit->setMaxLength(8);
+    TFiltreClavier::permetGrec({NomEdit});
     tete->addWidget(NomEdit, 1, 1);
     vertical->addLayout(tete);
 

@@ -3,6 +3,7 @@
 #include "base/dialogues.h"
 #include "base/utilitaires.h"
 #include "dialogs/ecran.h"
+#include "dialogs/filtreclavier.h"
 #include "dialogs/setrs232rg.h"
 #include "dialogs/terminalform.h"
 #include "instruments/appareil.h"
@@ -61,6 +62,7 @@ TCfgAppDlg::TCfgAppDlg(TVoiesSerie& voies, std::function<bool()> traceActive,
     EditNom = edit(QStringLiteral("Symbole"), "EditNom");
     EditNom->setMaxLength(8);
     EditUnite = edit(QStringLiteral("Unité"), "EditUnite");
+    TFiltreClavier::permetGrec({EditNom, EditUnite});
     EditMin = edit(QStringLiteral("Mini"), "EditMin");
     EditMax = edit(QStringLiteral("Maxi"), "EditMax");
     DepassementCB = new QCheckBox(QStringLiteral("Eliminer hors mini..maxi"), grandeur);
@@ -174,6 +176,7 @@ bool TCfgAppDlg::Lie() {
     const bool lie = voies_.setVoieSerieApp(*Appareil, traceActive_ && traceActive_());
     voies_.simulationWTW = simulation;
     if (rejeu && !voies_.TimerWTW1.isActive()) voies_.TimerWTW1.start();
+    if (!lie) dialogues().erreur(voies_.erreurLiaison);
     return lie;
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/choixappdlg.h"
 
+#include "base/dialogues.h"
 #include "base/utilitaires.h"
 #include "dialogs/setrs232rg.h"
 #include "instruments/appareil.h"
@@ -294,6 +295,19 @@ void TChoixAppDlg::AjouteAppareil(Tappareil* D) {
     const int page = nbreChoisis();
     Sauve(D);
     MajEnCours = true;
+    // Each new kind of instrument gets a free port; a second quantity of one device its port.
+    QList<TPortChoisi> choisis;
+    bool autreExemplaire = false;
+    for (int i = 0; i < page; ++i)
+        if (const Tappareil* a = AppareilCourant[i]) {
+            choisis.append({a->NomAppareil, a->ComNumber});
+            autreExemplaire = autreExemplaire || a == D;
+        }
+    // The same description twice is one object with one port: it stays where it is.
+    if (!autreExemplaire)
+        if (const int propose =
+                PortPropose(D->NomAppareil, D->ComNumber, choisis, PortsExistants()))
+            D->ComNumber = quint16(propose);
     if (!SelectionnePort(page, D->ComNumber)) {
         // No port of that number here: the first one the machine has (none at all: unchanged,
         // the binding will report the instrument unusable).
@@ -339,6 +353,11 @@ void TChoixAppDlg::ComsClick(int t, int item) {
 void TChoixAppDlg::OKBtnClick() {
     if (nbreChoisis() == 0 && ListeAppareilCombo->currentIndex() >= 0) AddBtnClick();
     const int n = nbreChoisis();
+    QList<TPortChoisi> choisis;
+    for (int i = 0; i < n; ++i)
+        choisis.append({AppareilCourant[i]->NomAppareil, AppareilCourant[i]->ComNumber});
+    if (const QString conflits = ConflitsPorts(choisis); !conflits.isEmpty())
+        dialogues().message(conflits);
     modification = n != voies_.NbreVoies || ModifSerie;
     voies_.NbreVoies = n;
     for (int i = 0; i < TEchantillons::MaxVoies; ++i) {

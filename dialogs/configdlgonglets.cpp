@@ -1,4 +1,5 @@
 #include "dialogs/configdlg.h"
+#include "dialogs/filtreclavier.h"
 #include "dialogs/groupesconfig.h"
 
 #include "base/cp1252.h"
@@ -95,6 +96,8 @@ void TConfigDlg::CreeGrandeur() {
     auto* nom = new QGridLayout;
     EditNomAppareil =
         sousTitre<QLineEdit>(nom, 0, 0, QStringLiteral("Nom appareil"), "EditNomAppareil", page);
+    TFiltreClavier::permetGrec(
+        {nomGrandeurCombo->lineEdit(), EditSymbole, EditUnite, EditNomAppareil});
     grille->addLayout(nom, 1, 0, 1, 3);
 
     auto* valeurs = new QGroupBox(QStringLiteral("Valeurs"), page);

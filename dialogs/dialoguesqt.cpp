@@ -1,10 +1,14 @@
 #include "dialogs/dialoguesqt.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
+#include <memory>
 
 namespace {
 QWidget* parentActif() {
@@ -66,4 +70,12 @@ public:
 
 std::unique_ptr<Dialogues> creeDialoguesQt() {
     return std::make_unique<DialoguesQt>();
+}
+
+bool installeTraductionsQt() {
+    auto traducteur = std::make_unique<QTranslator>();
+    const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!traducteur->load(QStringLiteral("qtbase_fr"), dossier)) return false;
+    traducteur->setParent(QCoreApplication::instance());
+    return QCoreApplication::installTranslator(traducteur.release());
 }

@@ -29,9 +29,11 @@ struct Edition {
     }
 };
 
+const char* const proprieteGrec = "telmiraGrec";
+
 Edition editionActive(QObject* cible) {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || cible != focus) return {};
+    if (!focus || cible != focus || !focus->property(proprieteGrec).toBool()) return {};
     Edition e;
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
         e.ligne = spin->findChild<QLineEdit*>();
@@ -50,6 +52,11 @@ Edition editionActive(QObject* cible) {
 QChar TFiltreClavier::lettreGrecque(int k, bool capitale) {
     if (k < 1 || k > 26) return {};
     return (capitale ? capitales : petites).at(k - 1);
+}
+
+void TFiltreClavier::permetGrec(std::initializer_list<QWidget*> boites) {
+    for (QWidget* b : boites)
+        if (b) b->setProperty(proprieteGrec, true);
 }
 
 bool TFiltreClavier::eventFilter(QObject* objet, QEvent* evenement) {

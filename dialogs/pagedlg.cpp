@@ -1,6 +1,7 @@
 #include "dialogs/pagedlg.h"
 
 #include "base/utilitaires.h"
+#include "dialogs/filtreclavier.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -54,6 +55,7 @@ TPageDlg::TPageDlg(TInfosPage& infos, QWidget* parent) : QDialog(parent), infos_
     auto* dansCommentaire = new QVBoxLayout(commentaire);
     Memo = new QPlainTextEdit(commentaire);
     Memo->setObjectName(QStringLiteral("Memo"));
+    TFiltreClavier::permetGrec({EditNom1, EditUnite1, EditNom2, EditUnite2, Memo});
     dansCommentaire->addWidget(Memo);
     vertical->addWidget(commentaire, 1);
 

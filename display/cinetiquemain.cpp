@@ -1,11 +1,13 @@
 #include "display/cinetiquemain.h"
 
+#include "base/horloge.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "dialogs/aide.h"
 #include "dialogs/ecran.h"
 #include "dialogs/pagedlg.h"
+#include "dialogs/setrs232rg.h"
 #include "display/envoikalvento.h"
 #include "display/oscillo.h"
 #include "display/polices.h"
@@ -25,12 +27,26 @@
 #include <QSplitter>
 #include <QStatusTipEvent>
 #include <QTableWidget>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 namespace {
+// What a newcomer does first; the demonstration when no serial port exists.
+QString TexteGuide(bool portExiste) {
+    QString texte = QStringLiteral(
+        "Pour commencer : « Ajouter appareil » pour choisir l'appareil branché et son port, "
+        "ou « Fichier » → « Charge configuration » pour ouvrir un montage enregistré (.tm2).");
+    if (!portExiste)
+        texte += QStringLiteral("\n\nAucun port série n'est branché : branchez l'appareil (ou "
+                                "son adaptateur USB), ou essayez la démonstration avec des "
+                                "appareils simulés (telmira-simulateur, voir « man telmira »).");
+    return texte;
+}
+
 void couleur(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
@@ -105,6 +121,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::continuChange, this,
             [this] { StatusContinu->setText(acq_->TexteContinu()); });
     connect(a, &TAcquisition::problemeChange, LabelPb, &QLabel::setText);
+    connect(a, &TAcquisition::problemeChange, this, &TCinetiqueMain::MontreVoiesMuettes);
     connect(a, &TAcquisition::dureeChange, PanelDuree, &QLabel::setText);
     // During a titration the status bar tells what the burette waits for, and the duration
     // panel follows each addition as it is delivered.
@@ -122,7 +139,16 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::repereAjoute, this, [this](int i) {
         if (i >= 0 && i < graphe.ListeRepere.size()) graphe.TraceRepere(graphe.ListeRepere[i]);
     });
+    connect(a, &TAcquisition::termineeSeule, this, [this](const QString& texte) {
+        finAnnoncee_ = texte;
+        StatusClavier->setText(texte);
+        ShowHint(QString());
+    });
     connect(a, &TAcquisition::etatEntre, this, [this](TEtatAcquisition etat) {
+        if (etat != eaTerminee && !finAnnoncee_.isEmpty()) {
+            finAnnoncee_.clear();
+            ShowHint(QString());
+        }
         if (etat != eaClavier) return;
         ClavierEdit->clear();
         ClavierEdit->setFocus();
@@ -149,6 +175,17 @@ void TCinetiqueMain::ArgumentRecu(const QString& argument) {
 }
 
 void TCinetiqueMain::MajCommandes() {
+    if (LabelGuide) {
+        const bool vide = graphe.NbreVoies == 0;
+        // The ports are probed after the first paint, which they must not delay.
+        if (vide && LabelGuide->text().isEmpty())
+            QTimer::singleShot(0, LabelGuide, [this] {
+                if (graphe.NbreVoies == 0)
+                    LabelGuide->setText(TexteGuide(!PortsExistants().isEmpty()));
+            });
+        LabelGuide->setVisible(vide);
+        if (!vide) LabelGuide->clear();
+    }
     const TCommandes c = acq_->commandes();
     EnregistreBtn->setEnabled(c.Acquerir);
     RepereBtn->setEnabled(c.Repere);
@@ -186,6 +223,8 @@ void TCinetiqueMain::MiseEnPlace() {
         couleur(cadre, CouleurVoie(v));
         cadre->setTitle(A->NomAppareil);
         labels[v]->clear();
+        heureValeur_[std::size_t(v)] = 0;
+        muettesMontrees_[std::size_t(v)] = false;
         valeursEnAttente_[std::size_t(v)] = false;
         stabilitesEnAttente_[std::size_t(v)] = -1;
     }
@@ -227,6 +266,28 @@ void TCinetiqueMain::PrevoitAffichage() {
     cadenceAffichage_->start();
 }
 
+void TCinetiqueMain::MontreVoiesMuettes() {
+    for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v) {
+        const auto k = std::size_t(v);
+        const Tappareil* A = acq_->AppareilAcq[v];
+        if (!A || !labels[v] || !acq_->muette(v) || muettesMontrees_[k]) continue;
+        // A silent channel shows greyed, with the time of its last value, not a stale value
+        // in full colour.
+        muettesMontrees_[k] = true;
+        couleur(labels[v], Qt::gray);
+        const QString depuis =
+            heureValeur_[k] > 0
+                ? QStringLiteral("muet, dernière valeur à %1")
+                      .arg(QTime(0, 0)
+                               .addMSecs(int(std::lround(
+                                   (heureValeur_[k] - std::floor(heureValeur_[k])) * 86400000.0)))
+                               .toString(QStringLiteral("HH:mm:ss")))
+                : QStringLiteral("muet");
+        const QString texte = labels[v]->text().section(QLatin1Char('\n'), 0, 0);
+        labels[v]->setText(texte + QLatin1Char('\n') + depuis);
+    }
+}
+
 bool TCinetiqueMain::AfficheEnAttente() {
     bool montre = false;
     for (int v = 0; v < Tgraphe::MaxVoies; ++v) {
@@ -238,7 +299,17 @@ bool TCinetiqueMain::AfficheEnAttente() {
         if (!std::exchange(valeursEnAttente_[k], false)) continue;
         montre = true;
         const Tappareil* A = v < graphe.NbreVoies ? acq_->AppareilAcq[v] : nullptr;
-        if (A && labels[v]) labels[v]->setText(A->NomValeurUniteCourante());
+        if (!A || !labels[v] || (muettesMontrees_[k] && estNaN(A->ValeurCourante))) continue;
+        // The panel speaks the grid's and the axis's unit, whatever the value's size.
+        labels[v]->setText(estNaN(A->ValeurCourante) ? A->SymboleGrandeur + QStringLiteral("=?")
+                                                     : A->SymboleGrandeur + QLatin1Char('=') +
+                                                           A->FormatMesure(A->ValeurCourante) +
+                                                           QLatin1Char(' ') + A->UniteGrandeur);
+        if (!estNaN(A->ValeurCourante)) heureValeur_[k] = heureDuJour();
+        if (muettesMontrees_[k]) {
+            muettesMontrees_[k] = false;
+            couleur(labels[v], CouleurVoie(v));
+        }
     }
     if (std::exchange(curseursEnAttente_, false)) {
         montre = true;

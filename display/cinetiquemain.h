@@ -130,6 +130,8 @@ public:
     void OscilloClick();
     void XUpDownChangingEx(bool haut);
     void YUpDownChangingEx(bool haut);
+    // Fits every channel's axis (and the abscissa outside the time base) to the samples.
+    void AjusteAxes();
     void PleinEcranBtnClick();
     void DispositionVoies();
     void FormResize();
@@ -194,6 +196,8 @@ public:
     QLabel* StatusContinu = nullptr;
     class TUpDown* XUpDown = nullptr;
     class TUpDown* YUpDown = nullptr;
+    class QToolButton* AjusterBtn = nullptr;
+    class QLabel* LabelGuide = nullptr;
     class TPageDlg* PageDlg_ = nullptr;         // child of the window
     class TChoixAppDlg* ChoixAppDlg_ = nullptr; // child of the window
     class TBalayageDlg* BalayageDlg_ = nullptr; // child of the window
@@ -231,6 +235,8 @@ private:
     bool FormClose();
     void EcritReglages();
     void ShowHint(const QString& hint);
+    // "Acquisition terminée" once a run ended by itself, until the state changes again.
+    QString finAnnoncee_;
 
     // What the engine reports
     // Button enabling and the visibility of the mode's panels, from the engine's state.
@@ -263,6 +269,11 @@ private:
     // follow every 5 s rather than at every sample (each new sample is drawn as it comes).
     class QTimer* defilementContinu_ = nullptr;
     std::array<bool, Tgraphe::MaxVoies> valeursEnAttente_{};
+    // Each channel's last value's time (the program's clock, 0: none yet), and the channels
+    // shown as silent.
+    std::array<double, Tgraphe::MaxVoies> heureValeur_{};
+    std::array<bool, Tgraphe::MaxVoies> muettesMontrees_{};
+    void MontreVoiesMuettes();
     // The stability to show (0 or 1), -1 when nothing waits.
     std::array<signed char, Tgraphe::MaxVoies> stabilitesEnAttente_ = [] {
         std::array<signed char, Tgraphe::MaxVoies> a{};

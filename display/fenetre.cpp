@@ -276,11 +276,19 @@ void TCinetiqueMain::CreePanelVoies() {
     pile->addWidget(ClavierGB);
     pile->addStretch(1);
 
+    // What a newcomer does first, while no instrument is set up.
+    LabelGuide = new QLabel(PanelVoies);
+    LabelGuide->setObjectName(QStringLiteral("LabelGuide"));
+    LabelGuide->setWordWrap(true);
+    pile->addWidget(LabelGuide);
+
     LabelPb = new QLabel(PanelVoies);
     LabelPb->setObjectName(QStringLiteral("LabelPb"));
     QPalette rouge = LabelPb->palette();
     rouge.setColor(QPalette::WindowText, Qt::red);
     LabelPb->setPalette(rouge);
+    // A refused port's reason and remedy are read whole, not cut at the panel's width.
+    LabelPb->setWordWrap(true);
     pile->addWidget(LabelPb);
 
     PanelDuree = new QLabel(QStringLiteral("00:00:00"), PanelVoies);
@@ -310,6 +318,9 @@ void TCinetiqueMain::RedessineOscillo() {
 void TCinetiqueMain::ShowHint(const QString& hint) {
     // The caption carries the long hint of the control under the mouse, and the window's
     // own caption again when there is none.
-    setWindowTitle(hint.isEmpty() ? QStringLiteral("Acquisition par appareils à sortie Telmira")
-                                  : hint);
+    const QString titre = QStringLiteral("Acquisition par appareils à sortie Telmira");
+    // A run that ended by itself says so in the caption until the next one starts.
+    setWindowTitle(!hint.isEmpty()          ? hint
+                   : finAnnoncee_.isEmpty() ? titre
+                                            : finAnnoncee_ + QStringLiteral(" — ") + titre);
 }

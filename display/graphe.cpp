@@ -50,6 +50,11 @@ bool pixel(const Tmonde& m, double valeur, int& p) {
     return true;
 }
 
+// A sample drawn: it has a value and a pixel on both axes.
+bool pointTrace(const QPoint& p) {
+    return p.x() != -1 && p.y() != -1;
+}
+
 int pixelAxe(const Tmonde& m, double valeur) {
     int p = -1;
     pixel(m, valeur, p);
@@ -197,6 +202,7 @@ void Tgraphe::DrawG() {
     if (direct.valide())
         for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
             TraceCourbe(v, direct);
+    if (replaceCurseurs) replaceCurseurs();
     QPainter p(Canvas);
     p.setFont(Police);
     peintre_ = &p;
@@ -393,13 +399,22 @@ void Tgraphe::TraceCourbe(int v) {
         crayon(c);
         QPolygon ligne;
         if (avecLigne) ligne.reserve(n);
+        // A sample without value (a silent channel) ends the line: the gap stays open.
+        const auto termine = [&] {
+            if (ligne.size() > 1) peintre_->drawPolyline(ligne);
+            ligne.clear();
+        };
         for (int i = 0; i < n; ++i) {
             int xi = -1, yi = -1;
             WindowXY(mondeX.valeur[std::size_t(i)], m.valeur[std::size_t(i)], v, xi, yi);
             carre(xi, yi);
-            if (avecLigne) ligne.append(QPoint(xi, yi));
+            if (!avecLigne) continue;
+            if (xi == -1 || yi == -1)
+                termine();
+            else
+                ligne.append(QPoint(xi, yi));
         }
-        if (ligne.size() > 1) peintre_->drawPolyline(ligne);
+        termine();
     });
 }
 
@@ -418,7 +433,8 @@ void Tgraphe::TraceCourbe(int v, TTraceDirect& direct) {
     }
     if (avecLigne)
         for (std::size_t i = 1; i < points.size(); ++i)
-            direct.ligne(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), c);
+            if (pointTrace(points[i - 1]) && pointTrace(points[i]))
+                direct.ligne(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y(), c);
 }
 
 void Tgraphe::TracePoint(int v, int i) {
@@ -427,8 +443,8 @@ void Tgraphe::TracePoint(int v, int i) {
     int xi = -1, yi = -1;
     WindowXY(mondeX.valeur[k], mondeY[v].valeur[k], v, xi, yi);
     int xp = -1, yp = -1;
-    const bool joint = avecLigne && i > 0;
-    if (joint) WindowXY(mondeX.valeur[k - 1], mondeY[v].valeur[k - 1], v, xp, yp);
+    if (avecLigne && i > 0) WindowXY(mondeX.valeur[k - 1], mondeY[v].valeur[k - 1], v, xp, yp);
+    const bool joint = avecLigne && i > 0 && pointTrace({xi, yi}) && pointTrace({xp, yp});
     // The square and the segment, with a pixel to spare for the pen.
     QRect zone = QRect(QPoint(xi, yi), QPoint(xi, yi))
                      .adjusted(-dimPoint - 1, -dimPoint - 1, dimPoint + 1, dimPoint + 1);
@@ -461,6 +477,14 @@ void Tgraphe::TraceRepere(const Trepere& repere) {
         const int xi = pixelAxe(mondeX, repere.Valeur);
         LineG(xi, LimiteCourbe.Top, xi, LimiteCourbe.Bottom);
         crayon(bleu);
+        // The marker's text beside its line, at the top of the plotting area.
+        if (!repere.Text.isEmpty() && xi >= LimiteCourbe.Left && xi <= LimiteCourbe.Right) {
+            const QPen avant = peintre_->pen();
+            peintre_->setPen(QColor(0, 0, 128));
+            peintre_->drawText(xi + 3, LimiteCourbe.Top + peintre_->fontMetrics().ascent() + 2,
+                               repere.Text);
+            peintre_->setPen(avant);
+        }
     });
 }
 

@@ -73,6 +73,9 @@ public:
     // Called after a drawing made between two paints, so that the window shows it; the
     // rectangle holds what changed (empty: anything may have).
     std::function<void(const QRect&)> surfaceModifiee;
+    // Called by a full redraw once the axes are scaled, before the cursor crosses are drawn:
+    // the window puts them back on the current values, so that they follow a rescale.
+    std::function<void()> replaceCurseurs;
 
     void CalculMonde();
     // Pixels of a value pair; -1 for a NaN value, both -1 when the mapping fails.

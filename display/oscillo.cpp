@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 #include <cmath>
 #include <functional>
@@ -162,12 +163,28 @@ QWidget* TCinetiqueMain::CreeOscillo(QWidget* parent) {
     graphe.Canvas = &oscillo->image;
     graphe.Police = oscillo->font();
     graphe.surfaceModifiee = [oscillo](const QRect& zone) { oscillo->montreImage(zone); };
+    graphe.replaceCurseurs = [this] {
+        if (graphe.mondeX.PosCurseur < 0) return;
+        graphe.mondeX.PosCurseur = graphe.mondeX.PosWindow(acq_->AbscisseCurseur());
+        for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v)
+            if (const Tappareil* A = acq_->AppareilAcq[v])
+                graphe.mondeY[v].PosCurseur = graphe.mondeY[v].PosWindow(A->ValeurCourante);
+    };
     XUpDown = new TUpDown(Qt::Horizontal, oscillo);
     XUpDown->setObjectName(QStringLiteral("XUpDown"));
     YUpDown = new TUpDown(Qt::Vertical, oscillo);
     YUpDown->setObjectName(QStringLiteral("YUpDown"));
     connect(XUpDown, &TUpDown::changingEx, this, &TCinetiqueMain::XUpDownChangingEx);
     connect(YUpDown, &TUpDown::changingEx, this, &TCinetiqueMain::YUpDownChangingEx);
+    // Beside the arrows and the drag: every axis fitted to the samples at once (Alt+A).
+    AjusterBtn = new QToolButton(oscillo);
+    AjusterBtn->setObjectName(QStringLiteral("AjusterBtn"));
+    AjusterBtn->setText(QStringLiteral("Ajuster"));
+    AjusterBtn->setToolTip(QStringLiteral("Ajuster les axes aux données (Alt+A)"));
+    AjusterBtn->adjustSize();
+    connect(AjusterBtn, &QToolButton::clicked, this, &TCinetiqueMain::AjusteAxes);
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this), &QShortcut::activated, this,
+            &TCinetiqueMain::AjusteAxes);
     connect(PleinEcranBtn, &QToolButton::clicked, this, &TCinetiqueMain::PleinEcranBtnClick);
     // The window's size sets the multimeter layout; the plot follows its own widget.
     installEventFilter(new TSuiviTaille([this] { FormResize(); }, this));
@@ -187,6 +204,7 @@ void TCinetiqueMain::OscilloPaint() {
     }
     graphe.DrawG();
     YUpDown->move(graphe.LimiteCourbe.Left + 8, 12);
+    AjusterBtn->move(YUpDown->x() + YUpDown->width() + 4, 12);
     XUpDown->move(Oscillo->width() - XUpDown->width() - 2,
                   Oscillo->height() - XUpDown->height() - 20);
 }
@@ -270,6 +288,17 @@ void TCinetiqueMain::XUpDownChangingEx(bool haut) {
     if (!zoome(graphe.mondeX, haut)) return;
     // In the time base the duration follows the axis (outside a run).
     acq_->ZoomAbscisse();
+    RedessineOscillo();
+}
+
+void TCinetiqueMain::AjusteAxes() {
+    const int n = graphe.NbrePoints;
+    double bas = 0, haut = 0;
+    // In the time base the abscissa is the run's duration, which the axis keeps.
+    if (acq_->ModeAcq != maTemps && graphe.mondeX.etendueDonnees(n, bas, haut))
+        graphe.mondeX.SetMinMax(bas, haut);
+    for (int v = 0; v < std::min(graphe.NbreVoies, int(Tgraphe::MaxVoies)); ++v)
+        if (graphe.mondeY[v].etendueDonnees(n, bas, haut)) graphe.mondeY[v].SetMinMax(bas, haut);
     RedessineOscillo();
 }
 

@@ -92,7 +92,7 @@ void EcritPageKW3(QString& texte, const TPageDonnees& acq) {
         for (int v = 0; v < n; ++v) {
             const double y = g.mondeY[v].valeur[i];
             const Tappareil* a = acq.AppareilAcq[v];
-            l += QLatin1Char(' ') + (a           ? a->FormatApp(y)
+            l += QLatin1Char(' ') + (a           ? a->FormatMesure(y)
                                      : estNaN(y) ? QStringLiteral("???")
                                                  : FormatLocal(y));
         }

@@ -112,3 +112,20 @@ void Tmonde::chercheMinmax(int n, double& ymin, double& ymax) const {
     ymin = std::max(ymin - m, mini);
     ymax = std::min(ymax + m, maxi);
 }
+
+bool Tmonde::etendueDonnees(int n, double& bas, double& haut) const {
+    n = std::clamp(n, 0, int(valeur.size()));
+    bool trouve = false;
+    for (int i = 0; i < n; ++i) {
+        const double y = valeur[i];
+        if (!std::isfinite(y)) continue;
+        if (!trouve || y < bas) bas = y;
+        if (!trouve || y > haut) haut = y;
+        trouve = true;
+    }
+    if (!trouve) return false;
+    const double marge = haut > bas ? (haut - bas) / 50 : std::max(std::fabs(bas) / 10, 1e-6);
+    bas -= marge;
+    haut += marge;
+    return true;
+}

@@ -34,4 +34,7 @@ public:
     // -1 for NaN; far values are clamped so that they stay off the plot.
     [[nodiscard]] qint32 PosWindow(double x) const;
     void chercheMinmax(int n, double& ymin, double& ymax) const;
+    // The range of the first n values without NaN, widened by a fiftieth on each side (a
+    // constant column gets a range around its value); false when none has a value.
+    [[nodiscard]] bool etendueDonnees(int n, double& bas, double& haut) const;
 };

@@ -126,6 +126,16 @@ bool TFormDDE::connecte(TSocketLocal& client, const QString& service) const {
 }
 
 bool TFormDDE::Execute(Tenvoi Ordre) {
+    // Samples that did not reach Kalvento are on the clipboard: the user is told how to keep
+    // them.
+    const bool donnees = Ordre == eAdd || Ordre == eLoad;
+    const auto echec = [donnees](const QString& texte) {
+        dialogues().message(
+            donnees ? texte + QStringLiteral("\nLes données sont dans le presse-papiers : "
+                                             "collez-les dans un tableur, ou enregistrez-les "
+                                             "par « Fichier » → « Enregistre nouveau fichier ».")
+                    : texte);
+    };
     try {
         const QStringList services = {ServiceMajuscules, Service};
         if (!repond(services) && !CheminApplication.isEmpty() &&
@@ -136,7 +146,7 @@ bool TFormDDE::Execute(Tenvoi Ordre) {
         if (!connecte(client, ServiceMajuscules)) {
             attend({Service}, attenteSecondNomMs);
             if (!connecte(client, Service)) {
-                dialogues().message(ImpossibleDeLancer);
+                echec(ImpossibleDeLancer);
                 return false;
             }
         }
@@ -150,11 +160,10 @@ bool TFormDDE::Execute(Tenvoi Ordre) {
         if (client.state() != TSocketLocal::UnconnectedState)
             client.waitForDisconnected(connexionMs);
         if (!envoye)
-            dialogues().message(Ordre == eFocus ? QStringLiteral("?")
-                                                : QStringLiteral("Transfert non exécuté"));
+            echec(Ordre == eFocus ? QStringLiteral("?") : QStringLiteral("Transfert non exécuté"));
         return envoye;
     } catch (...) {
-        dialogues().message(ImpossibleDeLancer);
+        echec(ImpossibleDeLancer);
         return false;
     }
 }

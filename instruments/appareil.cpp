@@ -61,6 +61,11 @@ QString Tappareil::FormatApp(double X) const {
     return FormatGeneral(X, Precision, 2, separateurDecimal());
 }
 
+QString Tappareil::FormatMesure(double X) const {
+    if (estNaN(X)) return QStringLiteral("???");
+    return FormatGeneral(X, std::max(Precision, ChiffresRecus), 2, separateurDecimal());
+}
+
 QString Tappareil::NomValeurUnite(double Avaleur) const {
     return SymboleGrandeur + QLatin1Char('=') +
            FormatGeneral(Avaleur, Precision, 2, separateurDecimal()) + QLatin1Char(' ') +

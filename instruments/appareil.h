@@ -33,6 +33,9 @@ public:
 
     // "???" for NaN, else X with Precision significant digits and the user's separator.
     [[nodiscard]] QString FormatApp(double X) const;
+    // A recorded value as the data file and the grid write it: FormatApp, but never with fewer
+    // significant digits than the instrument sent (ChiffresRecus).
+    [[nodiscard]] QString FormatMesure(double X) const;
     [[nodiscard]] QString NomValeurUnite(double Avaleur) const;
     // The text shown for ValeurCourante, with a decimal prefix when LireCoeffUnite is set.
     [[nodiscard]] QString NomValeurUniteCourante() const;
@@ -68,6 +71,8 @@ public:
     double ValMini = 0;
     double ValMaxi = 1;
     qint32 Precision = 5;
+    // The most significant digits an answer of the current set-up carried (0: none yet).
+    qint32 ChiffresRecus = 0;
     QString nomGrandeur = QStringLiteral("Tension");
     bool LireCoeffUnite = false;
     bool LireNomUnite = false;

@@ -7,6 +7,7 @@
 #include "instruments/unite.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -346,6 +347,21 @@ bool Tappareil::verificationEchoue() const {
     return !TexteVerif.isEmpty() && NumeroVerif > 0 && pos(TexteVerif, texteSuite) != NumeroVerif;
 }
 
+namespace {
+// Significant digits of a number as written: leading zeros do not count, trailing ones do.
+qint32 chiffresSignificatifs(const QByteArray& texte) {
+    qint32 n = 0;
+    for (const char c : texte) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '1' && c <= '9')
+            ++n;
+        else if (c == '0' && n > 0)
+            ++n;
+    }
+    return std::min(n, 15);
+}
+} // namespace
+
 bool Tappareil::ConvertitNombre() {
     depassement = false;
     if (texteNombre.isEmpty() || verificationEchoue()) return false;
@@ -367,6 +383,7 @@ bool Tappareil::ConvertitNombre() {
         lu = LitNombre(QString::fromLatin1(texteNombre));
         // Not a number: refused, never replaced by the previous value.
         if (estNaN(lu)) return false;
+        ChiffresRecus = std::max(ChiffresRecus, chiffresSignificatifs(texteNombre));
         if (LireCoeffUnite || LireNomUnite) lu *= LitPrefixeUnite();
     } catch (...) {
         return false;

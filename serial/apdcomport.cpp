@@ -188,9 +188,13 @@ void TApdComPort::setOpen(bool ouvrir) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(chemin);
     port->setReadBufferSize(tailleTampon);
-    if (!port->open(QIODevice::ReadWrite))
-        throw EAPDException(
-            QStringLiteral("COM%1 (%2) : %3").arg(ComNumber_).arg(chemin, port->errorString()));
+    if (!port->open(QIODevice::ReadWrite)) {
+        // Qt's English text does not say what to do: the reason is found again by a raw open,
+        // which a lock file (a port object holding the device) does not stop.
+        const QString raison = raisonEchecOuverture(ComNumber_, chemin);
+        log(raison);
+        throw EAPDException(raison);
+    }
     port_ = std::move(port);
     cheminOuvert_ = chemin;
     try {

@@ -21,3 +21,8 @@
 // held or not permitted; whatever was opened is closed at once. A port object that already holds
 // the device is not disturbed.
 [[nodiscard]] bool PortExiste(int n);
+
+// Why the device of COM n cannot be opened, in French, with the remedy when there is one:
+// "COM<n> (<chemin>) : <raison>". Called after a failed open: a device that opens here is held
+// by a serial port object of this or another program (its lock file).
+[[nodiscard]] QString raisonEchecOuverture(int n, const QString& chemin);

@@ -42,17 +42,25 @@ bool TVoiesSerie::setVoieSerieApp(Tappareil& Appareil, bool traceActive) {
         TimerWTW1.stop();
     else if (!TimerWTW1.isActive())
         TimerWTW1.start();
+    erreurLiaison.clear();
     if (simulationWTW) return true;
     if (!PortExiste(Appareil.ComNumber)) {
+        const int demande = Appareil.ComNumber;
         for (int n = 1; n <= nbrePorts; ++n)
             if (PortExiste(n)) {
                 Appareil.ComNumber = quint16(n);
                 break;
             }
-        if (!PortExiste(Appareil.ComNumber)) return false;
+        if (!PortExiste(Appareil.ComNumber)) {
+            erreurLiaison = raisonEchecOuverture(demande, cheminPort(demande));
+            return false;
+        }
     }
     TApdComPort* port = voieSerieCin(Appareil.ComNumber);
-    if (!port) return false;
+    if (!port) {
+        erreurLiaison = QStringLiteral("COM%1 : port inconnu").arg(Appareil.ComNumber);
+        return false;
+    }
     Appareil.VoieSerie = port;
     try {
         port->setOnTriggerAvail(gestionnaire_);
@@ -70,7 +78,8 @@ bool TVoiesSerie::setVoieSerieApp(Tappareil& Appareil, bool traceActive) {
             port->PutString(Appareil.ChaineInit);
             Appareil.InitialisationAfaire = false;
         }
-    } catch (const EAPDException&) {
+    } catch (const EAPDException& e) {
+        erreurLiaison = e.texte();
         Appareil.VoieSerie = nullptr;
         return false;
     }

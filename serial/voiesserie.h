@@ -41,8 +41,10 @@ public:
 
     // Binds an instrument to its port (moved to the first existing port when its own is
     // missing), opens and sets it and sends the initialisation text once; false when the
-    // instrument cannot be used. `traceActive` is the stored trace option ("FichierTrace/Actif").
+    // instrument cannot be used, erreurLiaison then saying why (port, device path, reason and
+    // remedy). `traceActive` is the stored trace option ("FichierTrace/Actif").
     [[nodiscard]] bool setVoieSerieApp(Tappareil& Appareil, bool traceActive);
+    QString erreurLiaison;
     // Sends the instrument's request after its pause Attente (messages are handled meanwhile);
     // an instrument that sends on its own is sent nothing and TraiteReponse runs at once.
     void EnvoieDemande(Tappareil& Appareil, const std::function<void()>& TraiteReponse);

@@ -3,7 +3,7 @@
 # Packages named as arguments are added to the list (tools/captures.sh asks for its own).
 set -euo pipefail
 paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev xvfb xauth
-         fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
+         fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito qt6-translations-l10n
          libreoffice-calc-nogui gnumeric poppler-utils python3 "$@")  # the last four: tests
 manquants=()
 for p in "${paquets[@]}"; do

@@ -191,6 +191,30 @@ private Q_SLOTS:
         }
     }
 
+    // A channel that stops answering is greyed with its last value's time, and comes back in
+    // its colour with its next value.
+    void voieMuetteGrisee() {
+        InstrumentSimule un(1, [](int, const QByteArray&) { return QByteArray("6.5\r"); });
+        auto a = appareilSurDemande(1, "A\r");
+        BancAcquisition<TCinetiqueMain> banc;
+        TCinetiqueMain& f = *banc.fenetre;
+        banc.prepare({a.get()}, maTemps);
+        QVERIFY(banc.tick(1000, [&] { return a->ValeurCourante == 6.5; }));
+        QLabel* panneau = f.labels[0];
+        QTRY_COMPARE(panneau->text(), QStringLiteral("pH=6.5 "));
+        const QColor couleur = panneau->palette().color(QPalette::WindowText);
+        un.muet = true;
+        QVERIFY(banc.tick(1000, [&] { return f.acq().muette(0); }));
+        QTRY_VERIFY2(
+            panneau->text().startsWith(QStringLiteral("pH=6.5 \nmuet, dernière valeur à ")),
+            qPrintable(panneau->text()));
+        QCOMPARE(panneau->palette().color(QPalette::WindowText), QColor(Qt::gray));
+        un.muet = false;
+        QVERIFY(banc.tick(1000, [&] { return !f.acq().muette(0); }));
+        QTRY_COMPARE(panneau->palette().color(QPalette::WindowText), couleur);
+        QTRY_COMPARE(panneau->text(), QStringLiteral("pH=6.5 "));
+    }
+
     void caracteresClavier() {
         BancAcquisition<TCinetiqueMain> banc;
         TCinetiqueMain& f = *banc.fenetre;

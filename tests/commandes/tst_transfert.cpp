@@ -111,7 +111,11 @@ private Q_SLOTS:
         // Not reached: said so, and the samples wait on the clipboard to be pasted.
         QCOMPARE(boites->vus, majuscules || minuscules
                                   ? QStringList{}
-                                  : QStringList{QStringLiteral("Impossible de lancer Kalvento")});
+                                  : QStringList{QStringLiteral(
+                                        "Impossible de lancer Kalvento\nLes données sont dans "
+                                        "le presse-papiers : collez-les dans un tableur, ou "
+                                        "enregistrez-les par « Fichier » → « Enregistre "
+                                        "nouveau fichier ».")});
         QCOMPARE(PagePermise, majuscules || minuscules);
         QCOMPARE(QGuiApplication::clipboard()->text(), texte);
     }

@@ -132,6 +132,47 @@ private Q_SLOTS:
 
     // No channel: the first description's quantity and its instruments, the last one picked;
     // OK then takes that instrument as the only channel, on the first port the machine has.
+    void portPropose_data() {
+        QTest::addColumn<QString>("nom");
+        QTest::addColumn<int>("com");
+        QTest::addColumn<QList<int>>("ports");
+        QTest::addColumn<int>("attendu");
+        const QList<int> existants{2, 5, 7};
+        QTest::newRow("premier, son port existe") << "Hanna HI 9032 (T)" << 5 << existants << 5;
+        QTest::newRow("premier, son port manque") << "Hanna HI 9032 (T)" << 1 << existants << 2;
+        QTest::newRow("meme genre, meme port") << "CONSORT C3010 (T)" << 1 << existants << 5;
+        QTest::newRow("autre genre, premier libre") << "WTW Oxi (O2)" << 5 << existants << 7;
+        QTest::newRow("aucun libre") << "WTW Oxi (O2)" << 5 << QList<int>{5} << 5;
+        QTest::newRow("aucun port") << "WTW Oxi (O2)" << 5 << QList<int>{} << 0;
+    }
+    // A new instrument is proposed the first free existing port, not COM1 for every one; a
+    // second quantity of one device (the same name before its brackets) shares its port.
+    void portPropose() {
+        QFETCH(QString, nom);
+        QFETCH(int, com);
+        QFETCH(QList<int>, ports);
+        const QList<TPortChoisi> choisis =
+            QTest::currentDataTag() == QByteArray("premier, son port existe") ||
+                    QTest::currentDataTag() == QByteArray("premier, son port manque")
+                ? QList<TPortChoisi>{}
+                : QList<TPortChoisi>{{QStringLiteral("CONSORT C3010 (pH)"), 5},
+                                     {QStringLiteral("Hanna HI 9032 (T)"), 2}};
+        QTEST(PortPropose(nom, com, choisis, ports), "attendu");
+    }
+
+    void conflitsPorts() {
+        qputenv("TELMIRA_COM4", "/dev/pts/40");
+        QCOMPARE(ConflitsPorts({{QStringLiteral("CONSORT C3010 (pH)"), 4},
+                                {QStringLiteral("CONSORT C3010 (T)"), 4}}),
+                 QString());
+        QCOMPARE(ConflitsPorts({{QStringLiteral("CONSORT C3010 (pH)"), 4},
+                                {QStringLiteral("Hanna HI 9032 (T)"), 4},
+                                {QStringLiteral("WTW Oxi (O2)"), 2}}),
+                 QStringLiteral("COM4 (/dev/pts/40) : CONSORT C3010, Hanna HI 9032 partagent ce "
+                                "port ; chacun doit avoir le sien."));
+        qunsetenv("TELMIRA_COM4");
+    }
+
     void ouvertureSansVoie() {
         Ports ports{3, 5};
         Choix c;
@@ -238,7 +279,7 @@ private Q_SLOTS:
     void suppressionPage() {
         Ports ports{3, 5};
         appareil(polystat)->ComNumber = 3;
-        appareil(bausch)->ComNumber = 3;
+        appareil(bausch)->ComNumber = 5;
         appareil(consort)->ComNumber = 5;
         Choix c;
         TChoixAppDlg& d = c.dlg;
@@ -247,7 +288,7 @@ private Q_SLOTS:
         ajoute(d, bausch);
         ajoute(d, consort);
         QCOMPARE(d.PageControl1->currentIndex(), 2);
-        QCOMPARE(indexRS232RG(d.Coms[1]), 0);
+        QCOMPARE(indexRS232RG(d.Coms[1]), 1);
         d.DelBtns[1]->click();
         QCOMPARE(d.ListeLoc, QStringList({polystat, consort}));
         QCOMPARE(d.AppareilCourant[1], appareil(consort));
@@ -282,15 +323,15 @@ private Q_SLOTS:
         Tappareil* a = appareil(polystat);
         Tappareil* b = appareil(bausch);
         a->ComNumber = 3;
-        b->ComNumber = 3;
+        b->ComNumber = 5;
         Choix c;
         c.voies({a, b});
         TChoixAppDlg& d = c.dlg;
         d.show();
         QCOMPARE(d.ListeLoc, QStringList({polystat, bausch}));
         QCOMPARE(d.GrandeurGroupe->checkedButton()->text(), a->nomGrandeur);
-        if (cas == "port") cliquePort(d, 1, 5);
-        if (cas == "meme port") cliquePort(d, 1, 3);
+        if (cas == "port") cliquePort(d, 1, 3);
+        if (cas == "meme port") cliquePort(d, 1, 5);
         if (cas == "ordre") {
             d.DelBtns[0]->click();
             ajoute(d, polystat);
@@ -302,7 +343,7 @@ private Q_SLOTS:
         if (cas == "moins") d.DelBtns[1]->click();
         d.OKBtn->click();
         QCOMPARE(d.modification, attendue);
-        QCOMPARE(b->ComNumber, quint16(cas == "port" ? 5 : 3));
+        QCOMPARE(b->ComNumber, quint16(cas == "port" ? 3 : 5));
         if (cas == "ordre") QVERIFY(c.AppareilAcq[0] == b && c.AppareilAcq[1] == a);
         QCOMPARE(c.NbreVoies, cas == "moins" ? 1 : 2);
 

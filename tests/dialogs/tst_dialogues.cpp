@@ -1,14 +1,34 @@
-// The file box of the windowed program: the extension follows the filter chosen.
+// The file box of the windowed program: the extension follows the filter chosen, Qt's texts
+// are French and the standard editing keys work in it.
 #include "base/dialogues.h"
 #include "dialogs/dialoguesqt.h"
+#include "dialogs/filtreclavier.h"
+#include "serial/apdcomport.h"
+#include "tests/commun/sansdroits.h"
+#include "tests/commun/terminalsimule.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
+
+namespace {
+// Screenshots go to $TELMIRA_CAPTURES when it is set.
+void capture(QWidget* w, const QString& nom) {
+    const QString sortie = qEnvironmentVariable("TELMIRA_CAPTURES");
+    if (sortie.isEmpty() || !w) return;
+    QDir().mkpath(sortie);
+    QVERIFY(w->grab().save(QDir(sortie).filePath(nom)));
+}
+} // namespace
 
 class TstDialogues : public QObject {
     Q_OBJECT
@@ -78,6 +98,68 @@ private Q_SLOTS:
             QStringLiteral("KW3"), dossier.filePath(QStringLiteral("donnees")));
         QVERIFY(vue);
         QCOMPARE(QFileInfo(chemin).fileName(), ecrit);
+    }
+
+    // Qt's own words are French whatever the system's language; Ctrl+A in the name box selects
+    // the name instead of typing a Greek letter.
+    void boiteEnFrancais() {
+        QVERIFY(installeTraductionsQt());
+        TFiltreClavier filtre;
+        qApp->installEventFilter(&filtre);
+        QTemporaryDir dossier;
+        const auto boites = creeDialoguesQt();
+        QStringList boutons;
+        QString nomApresCtrlA, selection;
+        QTimer::singleShot(0, this, [&] {
+            auto* boite = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!boite) return;
+            if (auto* rangee = boite->findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : rangee->buttons())
+                    boutons << b->text().remove(QLatin1Char('&'));
+            if (auto* nom = boite->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                nom->setText(QStringLiteral("mesures"));
+                nom->setFocus();
+                QTest::keyClick(nom, Qt::Key_A, Qt::ControlModifier);
+                nomApresCtrlA = nom->text();
+                selection = nom->selectedText();
+            }
+            boite->resize(760, 460);
+            capture(boite, QStringLiteral("dialogue-fichier.png"));
+            static_cast<QDialog*>(boite)->reject();
+        });
+        (void)boites->choisitFichier(
+            true, QStringLiteral("Sauvegarde données"),
+            QStringLiteral(
+                "Kalvento (*.kw3)|*.kw3|Tableur ASCII (*.txt)|*.txt|Tableur CSV (*.csv)|*.csv"),
+            QStringLiteral("KW3"), dossier.filePath(QStringLiteral("donnees")));
+        qApp->removeEventFilter(&filtre);
+        QVERIFY2(boutons.contains(QStringLiteral("Annuler")), qPrintable(boutons.join(',')));
+        QVERIFY2(boutons.contains(QStringLiteral("Enregistrer")), qPrintable(boutons.join(',')));
+        QCOMPARE(nomApresCtrlA, QStringLiteral("mesures"));
+        QCOMPARE(selection, QStringLiteral("mesures"));
+    }
+
+    // The box a refused port shows (as "Pilotage" does), its text made by opening a port the
+    // user may not open: a pseudo-terminal left to root, opened as "nobody".
+    void capturePortRefuse() {
+        if (qEnvironmentVariableIsEmpty("TELMIRA_CAPTURES")) QSKIP("TELMIRA_CAPTURES not set");
+        TerminalSimule t;
+        QVERIFY(::chmod(t.slave().toLocal8Bit().constData(), 0600) == 0);
+        qputenv("TELMIRA_COM1", t.slave().toLocal8Bit());
+        const QString texte = banc::sansDroits([] {
+            TApdComPort port(1);
+            try {
+                port.setOpen(true);
+            } catch (const EAPDException& e) {
+                return e.texte();
+            }
+            return QString();
+        });
+        QVERIFY(texte.contains(QStringLiteral("accès refusé")));
+        QMessageBox boite(QMessageBox::Warning, QStringLiteral("Acquisition Telmira"), texte);
+        boite.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&boite));
+        capture(&boite, QStringLiteral("port-refuse.png"));
     }
 };
 

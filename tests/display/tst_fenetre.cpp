@@ -1,5 +1,6 @@
 #include "base/dialogues.h"
 #include "base/reglages.h"
+#include "base/utilitaires.h"
 #include "dialogs/filtreclavier.h"
 #include "display/cinetiquemain.h"
 #include "instruments/appareil.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 Q_DECLARE_METATYPE(TModeAcq)
 Q_DECLARE_METATYPE(TEtatAcquisition)
@@ -67,6 +70,11 @@ private Q_SLOTS:
         QCOMPARE(f.DeltaLabel->text(), QStringLiteral("δt(s)"));
         QCOMPARE(f.DeltatSE->value(), 1);
         QVERIFY(f.PanelTemps->isVisible());
+        // A newcomer is told what to do first; with no serial port, the demonstration too.
+        auto* guide = f.findChild<QLabel*>(QStringLiteral("LabelGuide"));
+        QVERIFY(guide && guide->isVisible());
+        QTRY_VERIFY(
+            guide->text().startsWith(QStringLiteral("Pour commencer : « Ajouter appareil »")));
         // Without a channel there is nothing to acquire nor to show in large digits.
         for (QToolButton* b : {f.EnregistreBtn, f.PleinEcranBtn, f.RepereBtn, f.UndoBtn, f.StopBtn,
                                f.ResetBtn, f.KalventoSaveBtn, f.CopyBtn})
@@ -340,6 +348,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&f));
         // Any edit box takes the letter; the duration box only takes duration characters.
         auto* libre = new QLineEdit(f.PanelTemps);
+        TFiltreClavier::permetGrec({libre});
         libre->show();
         for (QWidget* edition : {static_cast<QWidget*>(libre), static_cast<QWidget*>(f.DureeEdit),
                                  static_cast<QWidget*>(f.DeltatSE)}) {
@@ -353,7 +362,81 @@ private Q_SLOTS:
             QTest::keyClick(edition, Qt::Key(touche), mods);
             if (edition == libre) QTEST(ligne->text(), "tape");
         }
+        // A box not meant for names and units (a number, a path) keeps the standard
+        // shortcuts: Ctrl+A selects all and no letter is typed.
+        auto* nombre = new QLineEdit(QStringLiteral("5"), f.PanelTemps);
+        nombre->show();
+        nombre->setFocus();
+        QTRY_VERIFY(nombre->hasFocus());
+        QTest::keyClick(nombre, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(nombre->text(), QStringLiteral("5"));
+        QCOMPARE(nombre->selectedText(), QStringLiteral("5"));
         qApp->removeEventFilter(&filtre);
+    }
+
+    // "Ajuster" (its button or Alt+A) fits every channel's axis to its samples, gaps aside.
+    void ajuster() {
+        TCinetiqueMain f;
+        f.resize(1200, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.graphe.NbreVoies = 2;
+        const double y0[] = {2, NaN, 4, 3}, y1[] = {-50, -40, NaN, -45};
+        for (int i = 0; i < 4; ++i) {
+            f.graphe.mondeX.valeur[std::size_t(i)] = i;
+            f.graphe.mondeY[0].valeur[std::size_t(i)] = y0[i];
+            f.graphe.mondeY[1].valeur[std::size_t(i)] = y1[i];
+        }
+        f.graphe.NbrePoints = 4;
+        f.graphe.mondeY[0].SetMinMax(0, 100);
+        f.graphe.mondeY[1].SetMinMax(0, 1);
+        auto* bouton = f.findChild<QToolButton*>(QStringLiteral("AjusterBtn"));
+        QVERIFY(bouton);
+        QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[0].mini, 2 - 0.04));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[0].maxi, 4 + 0.04));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[1].mini, -50 - 0.2));
+        QVERIFY(qFuzzyCompare(f.graphe.mondeY[1].maxi, -40 + 0.2));
+        f.graphe.mondeY[0].SetMinMax(0, 100);
+        bouton->click();
+        QVERIFY(f.graphe.mondeY[0].maxi < 5);
+    }
+
+    // The window after a silent period, into $TELMIRA_CAPTURES: the curve stops and starts
+    // again, nothing joins the two sides of the gap.
+    void captureSilence() {
+        const QString sortie = qEnvironmentVariable("TELMIRA_CAPTURES");
+        if (sortie.isEmpty()) QSKIP("TELMIRA_CAPTURES not set");
+        Tappareil app;
+        app.SymboleGrandeur = QStringLiteral("pH");
+        app.UniteGrandeur.clear();
+        app.NomAppareil = QStringLiteral("CONSORT C3010 (pH)");
+        app.Precision = 3;
+        TCinetiqueMain f;
+        f.resize(1100, 640);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.graphe.NbreVoies = 1;
+        f.acq().AppareilAcq[0] = &app;
+        f.graphe.mondeX.Nom = QStringLiteral("t");
+        f.graphe.mondeX.Unite = QStringLiteral("s");
+        f.graphe.avecLigne = true;
+        for (int i = 0; i < 60; ++i) {
+            f.graphe.mondeX.valeur[std::size_t(i)] = 2.0 * i;
+            // Silent from 40 s to 70 s: the samples of that time have no value.
+            f.graphe.mondeY[0].valeur[std::size_t(i)] =
+                i >= 20 && i < 35 ? NaN : 4 + 3 / (1 + std::exp(-(i - 30) / 6.0));
+        }
+        f.graphe.NbrePoints = 60;
+        // The store is filled by hand, without the set-up that hides the newcomer's guide.
+        f.findChild<QLabel*>(QStringLiteral("LabelGuide"))->hide();
+        f.graphe.mondeX.SetMinMax(0, 120);
+        f.graphe.mondeY[0].SetMinMax(3, 8);
+        f.RedessineOscillo();
+        QTest::qWait(100);
+        QDir().mkpath(sortie);
+        QVERIFY(f.grab().save(QDir(sortie).filePath(QStringLiteral("silence-trou.png"))));
+        f.acq().AppareilAcq[0] = nullptr;
     }
 
     void pressePapiersAvecSelection() {

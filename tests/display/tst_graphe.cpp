@@ -8,6 +8,7 @@
 #include "display/styleprogramme.h"
 #include "instruments/appareil.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -192,13 +193,31 @@ private Q_SLOTS:
         QCOMPARE(s.compte(CouleurVoie(0)), 2 * 9);
         for (int i = 0; i < s.image.width(); ++i)
             QVERIFY(s.image.pixel(i, 0) != CouleurVoie(0).rgb());
-        // With lines, its neighbours' lines run up to it.
+        // With lines, the gap stays open: nothing joins the neighbours, nor runs to the edge.
+        // Two samples after it are joined again, drawn at once or one at a time.
+        s.echantillon(9, 5);
+        s.g->NbrePoints = 4;
         s.g->avecLigne = true;
         s.g->DrawG();
-        int enHaut = 0;
-        for (int i = x - 3; i <= x + 3; ++i)
-            enHaut += s.image.pixel(i, 0) == CouleurVoie(0).rgb();
-        QVERIFY(enHaut > 0);
+        const int y5 = s.g->mondeY[0].PosWindow(5);
+        const auto colonnes = [&](double de, double a) {
+            int n = 0;
+            for (int i = s.g->mondeX.PosWindow(de) + 4; i < s.g->mondeX.PosWindow(a) - 3; ++i)
+                for (int j = 0; j < s.image.height(); ++j)
+                    n += s.image.pixel(i, j) == CouleurVoie(0).rgb();
+            return n;
+        };
+        QCOMPARE(colonnes(2, 8), 0);
+        QVERIFY(colonnes(8, 9) > 0);
+        QCOMPARE(s.image.pixel(s.g->mondeX.PosWindow(8.5), y5), CouleurVoie(0).rgb());
+        const QImage complet = s.image.copy();
+        s.g->NbrePoints = 0;
+        s.g->DrawG();
+        for (int i = 0; i < 4; ++i) {
+            s.g->NbrePoints = i + 1;
+            s.g->TracePoint(0, i);
+        }
+        QCOMPARE(s.image, complet);
     }
 
     // Samples drawn one at a time leave the same pixels as the full redraw that follows.

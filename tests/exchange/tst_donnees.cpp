@@ -174,6 +174,31 @@ private Q_SLOTS:
                                                local("0.5 ??? 22"), local("1 0.5 22.25")}));
     }
 
+    // The file keeps every digit the instrument sent, even beyond the display's Precision.
+    void chiffresKalvento() {
+        auto g = std::make_unique<TEchantillons>();
+        TInfosPage page;
+        std::array<Tappareil*, TEchantillons::MaxVoies> appareils{};
+        auto a = appareil(QStringLiteral("pH"), QString(), QStringLiteral("pH"), 3);
+        appareils[0] = a.get();
+        g->NbreVoies = 1;
+        const double x[] = {0, 1}, ph[] = {10.99, 11.01};
+        for (int i = 0; i < 2; ++i) {
+            g->mondeX.valeur[i] = x[i];
+            g->mondeY[0].valeur[i] = ph[i];
+        }
+        g->NbrePoints = 2;
+        a->ChiffresRecus = 4;
+        QString texte;
+        EcritPageKW3(texte, {*g, page, appareils});
+        QVERIFY2(texte.contains(QStringLiteral("\r\n0 10.99\r\n1 11.01\r\n")), qPrintable(texte));
+        // Without digits received (a value typed, a set-up never read), Precision holds.
+        a->ChiffresRecus = 0;
+        texte.clear();
+        EcritPageKW3(texte, {*g, page, appareils});
+        QVERIFY2(texte.contains(QStringLiteral("\r\n0 11\r\n1 11\r\n")), qPrintable(texte));
+    }
+
     void texte_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("nom");

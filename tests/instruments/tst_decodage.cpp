@@ -142,6 +142,42 @@ private Q_SLOTS:
 
     void nombreCR() { QCOMPARE(NombreCR("a\rb\r\nc"), qsizetype(2)); }
 
+    void chiffresRecus_data() {
+        QTest::addColumn<QString>("reglages");
+        QTest::addColumn<QByteArrayList>("reponses");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QString>("affiche");
+        QTest::addColumn<QString>("ecrit");
+        QTest::newRow("pH 10.99") << "symbole=pH;maxi=14" << QByteArrayList{"10.99\r"} << 3 << "11"
+                                  << "10.99";
+        QTest::newRow("pH sans point")
+            << "symbole=pH;maxi=14" << QByteArrayList{"1099\r"} << 3 << "11"
+            << "10.99";
+        // The most digits of the run count: a shorter answer after a longer one keeps them.
+        QTest::newRow("le plus long garde")
+            << "maxi=1000" << QByteArrayList{"0.01234\r", "2.5\r"} << 2 << "2.5"
+            << "2.5";
+        QTest::newRow("zeros de tete") << "maxi=1" << QByteArrayList{"0.001236\r"} << 2 << "0.0012"
+                                       << "0.001236";
+        QTest::newRow("precision suffit") << "maxi=1000" << QByteArrayList{"21.5\r"} << 5 << "21.5"
+                                          << "21.5";
+    }
+    // A value is never written with fewer significant digits than the instrument sent.
+    void chiffresRecus() {
+        QFETCH(QString, reglages);
+        QFETCH(QByteArrayList, reponses);
+        QFETCH(int, precision);
+        Tappareil a;
+        configure(a, reglages);
+        a.Precision = precision;
+        for (const QByteArray& r : reponses) {
+            a.ChaineLue = r;
+            a.SetValeurCourante();
+        }
+        QTEST(a.FormatApp(a.ValeurCourante), "affiche");
+        QTEST(a.FormatMesure(a.ValeurCourante), "ecrit");
+    }
+
     void valeur_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("reglages");

@@ -5,6 +5,7 @@
 #include "serial/apdcomport.h"
 #include "serial/dossiertraces.h"
 #include "serial/tableports.h"
+#include "tests/commun/sansdroits.h"
 #include "tests/commun/terminalsimule.h"
 
 #include <QDir>
@@ -21,7 +22,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -509,6 +512,50 @@ private Q_SLOTS:
         QVERIFY(PortExiste(3));
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
+    }
+
+    // A refused open names the port, its device and the reason in French, with the remedy.
+    // Tests run as root, whom no file mode stops: the permission case opens the port in a child
+    // process that first becomes the unprivileged user "nobody" (banc::sansDroits).
+    void raisonsRefus() {
+        TerminalSimule t;
+        pointeCom(3, t.slave());
+        const auto refus = [](int n) {
+            TApdComPort p{quint16(n)};
+            try {
+                p.setOpen(true);
+            } catch (const EAPDException& e) {
+                return e.texte();
+            }
+            return QString();
+        };
+        const QString absent = QDir::tempPath() + QStringLiteral("/telmira-absent-ttyUSB9");
+        pointeCom(4, absent);
+        QCOMPARE(refus(4), QStringLiteral("COM4 (%1) : le périphérique n'existe pas ; branchez "
+                                          "l'appareil ou son adaptateur USB, ou choisissez un "
+                                          "autre port")
+                               .arg(absent));
+        pointeCom(4, QStringLiteral("/dev/null"));
+        QCOMPARE(refus(4), QStringLiteral("COM4 (/dev/null) : ce n'est pas un port série"));
+
+        TApdComPort tenant(3);
+        tenant.setOpen(true);
+        QVERIFY(refus(3).startsWith(QStringLiteral("COM3 (%1) : port déjà ouvert").arg(t.slave())));
+        tenant.setOpen(false);
+
+        const QByteArray nom = t.slave().toLocal8Bit();
+        QCOMPARE(::chmod(nom.constData(), 0600), 0);
+        const QString lu = banc::sansDroits([&] { return refus(3); });
+        struct stat etat {};
+        QCOMPARE(::stat(nom.constData(), &etat), 0);
+        // The device's own group is named (a pseudo-terminal's is "tty"); root's is not one to
+        // join, the serial ports' usual group is named instead.
+        const group* g = ::getgrgid(etat.st_gid);
+        const QString groupe =
+            etat.st_gid != 0 && g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
+        QCOMPARE(lu, QStringLiteral("COM3 (%1) : accès refusé ; ajoutez l'utilisateur au groupe %2 "
+                                    "(sudo adduser $USER %2), puis reconnectez-vous")
+                         .arg(t.slave(), groupe));
     }
 
     void tickTimer_data() {
