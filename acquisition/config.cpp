@@ -38,6 +38,8 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
     const QString nom = NomFichierConfig(NomFichier);
     if (!QFileInfo(nom).isFile()) return false;
     Timer.stop();
+    // Opened data give way: the set-up put aside is the one being replaced.
+    if (donneesOuvertes()) ReprendMesure(false);
     // Whatever the old set-up had in flight is dropped before its instruments change; a
     // suspension around the file box ends with it.
     suspensions_ = 0;
