@@ -1,3 +1,4 @@
+#include "app/analyseur.h"
 #include "app/enregistreur.h"
 #include "app/instanceunique.h"
 #include "app/prechargement.h"
@@ -63,6 +64,13 @@ int main(int argc, char* argv[]) {
         PrepareDossierDonnees();
         QTextStream journal(stderr);
         return Enregistre(arguments, journal);
+    }
+
+    if (premier == QLatin1String("--analyse")) {
+        QCoreApplication application(argc, argv);
+        nommeApplication();
+        QTextStream sortie(stdout), erreurs(stderr);
+        return AnalyseFichier(arguments, sortie, erreurs);
     }
 
     // "--acquiert CONFIG.tm2": the window, that set-up, and the acquisition started.

@@ -198,6 +198,7 @@ void Tgraphe::DrawG() {
         p.fillRect(LimiteFenetre, Qt::white);
         CalculMonde();
         if (quadrillage) DrawAxis();
+        TraceReferences();
         crayon(Qt::black);
         if (!direct.valide())
             for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
@@ -214,6 +215,7 @@ void Tgraphe::DrawG() {
     TraceCurseurs();
     for (const Trepere& r : ListeRepere)
         TraceRepere(r);
+    TraceAnalyses();
     peintre_ = nullptr;
 }
 
