@@ -78,11 +78,11 @@ bool EnregistreTypeFichier(const QString& dossierDonnees, bool majBases) {
                                           "Name=Acquisition Telmira\n"
                                           "Comment=%1\n"
                                           "Exec=%2\n"
-                                          "MimeType=%3;\n"
+                                          "MimeType=%3;%4;\n"
                                           "Terminal=false\n"
                                           "Categories=Education;Science;\n")
                                .arg(QStringLiteral("Acquisition par appareils à sortie Telmira"),
-                                    LigneExec(exe), TypeMimeConfig);
+                                    LigneExec(exe), TypeMimeConfig, TypesMimeDonnees);
 
     const QString dossierMime = QDir(racine).filePath(QStringLiteral("mime"));
     const QString dossierApplications = QDir(racine).filePath(QStringLiteral("applications"));
