@@ -157,6 +157,8 @@ public:
     void RetireReference(int index);
     void MontreReference(int index, bool visible);
     QList<TReference> references;
+    // A kw3 written anew also takes the shown references with the same channels as extra pages.
+    bool referencesEnPages = false;
 
     // Analysis of the current samples
     // The equivalence point of channel v (and the half-equivalence of a weak acid or base),
@@ -260,6 +262,7 @@ Q_SIGNALS:
 
 private:
     void LieVoies();
+    void EcritPagesReferences(QString& texte);
     void PrepareAbscisse();
     void Interroge(int v);
     void AttendPause(const EventTimer& pause, const class QDeadlineTimer& borne, int v,

@@ -112,6 +112,10 @@ void TCinetiqueMain::PrepareMenuAnalyse() {
            [this] { acq_->GardeReference(); });
     action(QStringLiteral("Ajouter un fichier comme référence…"), true,
            [this] { AjouteReferenceFichier(); });
+    QAction* enPages = action(QStringLiteral("Enregistrer les références en pages (kw3)"), true,
+                              [this](bool oui) { acq_->referencesEnPages = oui; });
+    enPages->setCheckable(true);
+    enPages->setChecked(a.referencesEnPages);
     for (int k = 0; k < a.references.size(); ++k) {
         QMenu* m =
             MenuAnalyse->addMenu(QStringLiteral("Référence « %1 »").arg(a.references[k].nom));

@@ -110,6 +110,16 @@ private Q_SLOTS:
         QCOMPARE(f.references.size(), 1);
         QCOMPARE(f.references[0].page.voies[0].valeurs[1], 4.0);
         QCOMPARE(change.count(), 4);
+
+        // A kw3 may take them as extra pages.
+        remplit(f, 4);
+        f.referencesEnPages = true;
+        const QString kw3 = dossier_.filePath(QStringLiteral("references.kw3"));
+        QVERIFY(f.EnregistreFichier(kw3));
+        const TFichierLu lu = LitFichierDonnees(kw3);
+        QCOMPARE(lu.pages.size(), 2);
+        QCOMPARE(int(lu.pages[1].abscisses.size()), 7);
+        QCOMPARE(lu.pages[1].voies[0].valeurs[1], 4.0);
     }
 };
 
