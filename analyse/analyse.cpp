@@ -24,6 +24,14 @@ Points Valides(std::span<const double> x, std::span<const double> y) {
     return p;
 }
 
+// Two decimals as on a burette's scale and a pH meter's display ("19,98 mL", "7,02"); four
+// significant digits for the very small or large.
+QString Lecture(double v, QChar separateur) {
+    const double a = std::abs(v);
+    if (a < 0.1 || a >= 1e5) return FormatGeneral(v, 4, 2, separateur);
+    return QString::number(v, 'f', 2).replace(QLatin1Char('.'), separateur);
+}
+
 QString Nombre(double v, QChar separateur) {
     return FormatGeneral(v, 4, 2, separateur);
 }
@@ -31,6 +39,10 @@ QString Nombre(double v, QChar separateur) {
 QString AvecUnite(double v, const QString& unite, QChar separateur) {
     return unite.isEmpty() ? Nombre(v, separateur)
                            : Nombre(v, separateur) + QLatin1Char(' ') + unite;
+}
+QString LectureUnite(double v, const QString& unite, QChar separateur) {
+    return unite.isEmpty() ? Lecture(v, separateur)
+                           : Lecture(v, separateur) + QLatin1Char(' ') + unite;
 }
 } // namespace
 
@@ -155,16 +167,16 @@ QString UnitePente(const QString& uniteY, const QString& uniteX) {
 
 QString TexteEquivalence(const TPointEquivalence& p, const QString& nomX, const QString& uniteX,
                          const QString& nomY, const QString& uniteY, QChar separateur) {
-    return nomX + QStringLiteral("_E = ") + AvecUnite(p.x, uniteX, separateur) +
+    return nomX + QStringLiteral("_E = ") + LectureUnite(p.x, uniteX, separateur) +
            QStringLiteral(" ; ") + nomY + QStringLiteral("_E = ") +
-           AvecUnite(p.y, uniteY, separateur);
+           LectureUnite(p.y, uniteY, separateur);
 }
 
 QString TexteDemiEquivalence(const TPointEquivalence& p, const QString& nomX, const QString& uniteX,
                              const QString& nomY, const QString& uniteY, QChar separateur) {
-    return nomX + QStringLiteral("_E/2 = ") + AvecUnite(p.x, uniteX, separateur) +
+    return nomX + QStringLiteral("_E/2 = ") + LectureUnite(p.x, uniteX, separateur) +
            QStringLiteral(" ; ") + nomY + QStringLiteral(" = ") +
-           AvecUnite(p.y, uniteY, separateur);
+           LectureUnite(p.y, uniteY, separateur);
 }
 
 QString TexteDroite(const TDroite& d, const QString& nomY, const QString& uniteY,

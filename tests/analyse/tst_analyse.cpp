@@ -73,6 +73,8 @@ private Q_SLOTS:
             x.push_back(i), y.push_back(2 * i + 1);
         QVERIFY(!PointEquivalence(x, y));
         QVERIFY(!PointEquivalence(std::vector<double>{0, 1}, std::vector<double>{0, 1}));
+        QCOMPARE(TexteEquivalence({19.9812, 7.0249, 30}, "V", "mL", "pH", "", QLatin1Char(',')),
+                 QStringLiteral("V_E = 19,98 mL ; pH_E = 7,02"));
     }
 
     // y = 0.37 x − 2 with noise of standard deviation 0.5 over 0..100, a NaN among them.

@@ -26,45 +26,65 @@ bool enregistre(QWidget& fenetre, const QString& chemin) {
     return ok;
 }
 
-// One titration of the acid named, to its end; false when it does not end.
-bool titre(BancAcquisition<TCinetiqueMain>& banc, const QString& acide, Tappareil& ph, int com) {
+// The simulated burette and beaker, made anew for each titration; their lines exist before the
+// window, whose port table is read when it is built.
+struct Paillasse {
     QElapsedTimer chrono;
-    chrono.start();
-    const auto secondes = [&] { return double(chrono.nsecsElapsed()) / 1E9; };
+    std::unique_ptr<BuretteSimulee> burette;
+    std::unique_ptr<Becher> becher;
+    TerminalSimule ligneBurette;
+    InstrumentSimule phmetre{2, [this](int, const QByteArray&) {
+                                 return becher
+                                            ? QByteArray::number(becher->pH(secondes()), 'f', 3) +
+                                                  "\r"
+                                            : QByteArray("7.000\r");
+                             }};
+    Paillasse() {
+        chrono.start();
+        ligneBurette.setRepondeur([this](const QByteArray& recu) {
+            return burette ? burette->recoit(recu, secondes()) : QByteArray();
+        });
+        banc::pointeCom(7, ligneBurette.slave());
+    }
+    double secondes() const { return double(chrono.nsecsElapsed()) / 1E9; }
+};
+
+// One titration of the acid named, to its end; false when it does not end.
+bool titre(BancAcquisition<TCinetiqueMain>& banc, Paillasse& p, const QString& acide,
+           Tappareil& ph) {
     ReglagesBurette rb;
     rb.capacite = 25;
     rb.dureeReset = 0;
-    BuretteSimulee simulee(rb);
-    TerminalSimule ligneBurette;
-    ligneBurette.setRepondeur(
-        [&](const QByteArray& recu) { return simulee.recoit(recu, secondes()); });
-    banc::pointeCom(com, ligneBurette.slave());
+    p.burette = std::make_unique<BuretteSimulee>(rb);
     ReglagesBecher rp;
     rp.choisit(acide);
     rp.constanteTemps = 0;
-    Becher becher(rp, [&](double t) { return simulee.volume(t); });
-    InstrumentSimule phmetre(2, [&](int, const QByteArray&) {
-        return QByteArray::number(becher.pH(secondes()), 'f', 3) + "\r";
-    });
+    p.becher = std::make_unique<Becher>(rp, [&p](double t) { return p.burette->volume(t); });
     TAcquisition& f = banc.a();
     TburetteRS232& b = f.burette();
-    b.ComNumber = quint16(com);
+    b.ComNumber = 7;
     banc.prepare({&ph}, maBuretteTelmira);
-    if (f.EtatAcq != eaAttente) return false;
+    if (f.EtatAcq != eaAttente) {
+        std::printf("burette absente (état %d)\n", int(f.EtatAcq));
+        return false;
+    }
     b.ecrit("GDM6000,0", 6);
     b.vitesseVerse = 6000;
     b.VolumeMin = 0.05;
     b.VolumeMax = 0.5;
     b.ecartSensible = 0.1;
-    if (!banc.tick(500, [&] { return !estNaN(ph.ValeurCourante); })) return false;
+    if (!banc.tick(500, [&] { return !estNaN(ph.ValeurCourante); })) {
+        std::printf("pH-mètre muet\n");
+        return false;
+    }
     f.InfosPage.Commentaire = {acide == QLatin1String("hcl")
                                    ? QStringLiteral("HCl 0,1 mol/L")
                                    : QStringLiteral("acide acétique 0,1 mol/L")};
     banc.fenetre->EnregistreBtnClick();
     for (int cycles = 0; f.EtatAcq == eaEnCours && cycles < 3000; ++cycles) {
-        const int demandes = phmetre.demandes;
+        const int demandes = p.phmetre.demandes;
         if (!banc.tick(500, [&] {
-                return phmetre.demandes > demandes && f.VoieCourante == 0 && f.Reponse;
+                return p.phmetre.demandes > demandes && f.VoieCourante == 0 && f.Reponse;
             }))
             return false;
         banc::laisse(2);
@@ -84,6 +104,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(prive.path());
     banc::aucunPort();
 
+    Paillasse paillasse;
     auto ancien = installeModuleAppareils(std::make_unique<TModuleAppareils>(QString()));
     auto ph = appareilSurDemande(2, "M\r");
     ph->Precision = 4;
@@ -94,9 +115,9 @@ int main(int argc, char** argv) {
     fenetre.resize(1280, 800);
     fenetre.show();
     int echecs = 0;
-    if (!titre(banc, QStringLiteral("hcl"), *ph, 7)) return 2;
+    if (!titre(banc, paillasse, QStringLiteral("hcl"), *ph)) return 2;
     fenetre.acq().GardeReference();
-    if (!titre(banc, QStringLiteral("acetique"), *ph, 8)) return 2;
+    if (!titre(banc, paillasse, QStringLiteral("acetique"), *ph)) return 2;
     echecs += !enregistre(fenetre, sortie + QStringLiteral("/references.png"));
     fenetre.acq().MontreReference(0, false);
     echecs += !enregistre(fenetre, sortie + QStringLiteral("/equivalence.png"));
