@@ -36,7 +36,9 @@ void Bornes(Tmonde& m, std::span<const double> valeurs) {
 } // namespace
 
 bool TAcquisition::OuvreDonnees(const TPageLue& page, bool demander) {
-    if (page.abscisses.empty() || page.voies.isEmpty() || page.voies.size() > MaxVoies)
+    // A run in progress is never interrupted by a file.
+    if (page.abscisses.empty() || page.voies.isEmpty() || page.voies.size() > MaxVoies ||
+        EtatAcq == eaEnCours)
         return false;
     if (demander && !PerteDonneesAcceptee()) return false;
     if (!donneesOuvertes()) {

@@ -138,6 +138,9 @@ bool TAcquisition::SauveConfig(const QString& NomFichier) {
     // What the file already holds stays, other sections and keys in place.
     TFichierIni Ini(nom);
     Ini.setChemin(nom);
+    // With opened data shown, the set-up is the one put aside, not the file's channels.
+    const TEchantillons& graphe = donneesOuvertes() ? configMesure_->graphe : this->graphe;
+    const auto& AppareilAcq = donneesOuvertes() ? configMesure_->AppareilAcq : this->AppareilAcq;
     Ini.WriteInteger(secAcquisition, QStringLiteral("Deltat"), DeltatMesure);
     Ini.WriteInteger(secAcquisition, QStringLiteral("Duree"), DureeMesure);
     Ini.WriteInteger(secBalayage, QStringLiteral("Beep"), CodeBeep);

@@ -36,6 +36,8 @@ void TCinetiqueMain::CreeAnalyse() {
     OuvreDonneesItem = new QAction(QStringLiteral("Ouvrir des données…"), this);
     MenuFichier->insertAction(MenuFichier->actions().value(0), OuvreDonneesItem);
     connect(OuvreDonneesItem, &QAction::triggered, this, &TCinetiqueMain::OuvreDonneesItemClick);
+    connect(MenuFichier, &QMenu::aboutToShow, this,
+            [this] { OuvreDonneesItem->setEnabled(acq_->EtatAcq != eaEnCours); });
 
     AnalyseBtn = new QToolButton(ToolBar2);
     AnalyseBtn->setText(QStringLiteral("Analyse"));

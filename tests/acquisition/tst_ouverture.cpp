@@ -53,6 +53,12 @@ private Q_SLOTS:
         QVERIFY(f.AppareilAcq[0] != ph.get());
         QVERIFY(f.commandes().Fichier && f.commandes().Acquerir);
         QVERIFY(!f.pagePossible());
+        // The set-up saved meanwhile is the one put aside.
+        const QString tm2 = dossier_.filePath(QStringLiteral("config.tm2"));
+        QVERIFY(f.SauveConfig(tm2));
+        QFile config(tm2);
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QVERIFY(config.readAll().contains("Nom0=Essai pH"));
 
         // Saved again, the file is the same but for the date line.
         const QString copie = dossier_.filePath(QStringLiteral("copie.kw3"));

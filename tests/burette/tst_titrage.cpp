@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(!f.analyses.isEmpty());
         const TTraceAnalyse& e = f.analyses.first();
         for (const TTraceAnalyse& t : f.analyses)
-            qInfo("%s", qPrintable(t.texte));
+            qInfo("%s (%.4f ; %.4f)", qPrintable(t.texte), t.x, t.y);
         QVERIFY2(std::abs(e.x - 20) <= 0.05, qPrintable(e.texte));
         QVERIFY(f.InfosPage.Const1 && f.InfosPage.Const2);
         QCOMPARE(LitNombre(f.InfosPage.Valeur1), std::round(e.x * 100) / 100);
