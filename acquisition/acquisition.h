@@ -1,8 +1,10 @@
 #pragma once
 
+#include "analyse/analyse.h"
 #include "exchange/donnees.h"
 #include "exchange/echantillons.h"
 #include "exchange/infospage.h"
+#include "exchange/lecture.h"
 #include "serial/voiesserie.h"
 
 #include <QObject>
@@ -152,6 +154,38 @@ public:
     [[nodiscard]] const TFluxContinu* fluxContinu() const { return flux_.get(); }
     // "<file> : <size>, <n> échantillons écrits" for the status bar; empty without a run.
     [[nodiscard]] QString TexteContinu() const;
+    // Opened data and references
+    // Shows a page read from a file in place of the run: the set-up is kept aside, its channels
+    // rest, and the page can be saved, copied, transferred and analysed like a run. Asks first
+    // when the run is unsaved; false when the user kept it or the page is empty.
+    bool OuvreDonnees(const TPageLue& page, bool demander = true);
+    [[nodiscard]] bool donneesOuvertes() const { return configMesure_ != nullptr; }
+    // Back from opened data to the set-up put aside (its channels bound again, the store empty).
+    // `relance` false: only put back, for a set-up about to be replaced.
+    void ReprendMesure(bool relance = true);
+    // "Garder comme référence": the current samples kept, named after the page's comment or the
+    // time; a new run then starts from an empty store. False with nothing to keep.
+    bool GardeReference();
+    void AjouteReference(const TPageLue& page, const QString& nom);
+    void RetireReference(int index);
+    void MontreReference(int index, bool visible);
+    QList<TReference> references;
+    // A kw3 written anew also takes the shown references with the same channels as extra pages.
+    bool referencesEnPages = false;
+
+    // Analysis of the current samples
+    // The equivalence point of channel v (and the half-equivalence of a weak acid or base),
+    // drawn, told in the status text and written into the page's constants; false when the
+    // curve has no step.
+    bool AnalyseEquivalence(int v);
+    // A line fitted on channel v between x1 and x2, kept on the plot.
+    bool AjouteDroite(int v, double x1, double x2);
+    // The tangent to channel v at x0 (local fit over a few samples).
+    bool AjouteTangente(int v, double x0);
+    // dY/dX of channel v as a new channel on its own axis; false when the store is full.
+    bool AjouteDerivee(int v);
+    void EffaceAnalyses();
+    QList<TTraceAnalyse> analyses;
 
     // Shown texts
     [[nodiscard]] QString TexteAbscisse(int i) const;
@@ -252,9 +286,15 @@ Q_SIGNALS:
     void clavierTraite(bool pris);
     // The continuous file changed: its name, size or rows written.
     void continuChange();
+    // References or analysis results added, hidden or removed: the plot is drawn again.
+    void referencesChangees();
+    void analysesChangees();
+    // The result of the last analysis, for the status bar.
+    void resultatAnalyse(const QString& texte);
 
 private:
     void LieVoies();
+    void EcritPagesReferences(QString& texte);
     void PrepareAbscisse();
     void Interroge(int v);
     void AttendPause(const EventTimer& pause, const class QDeadlineTimer& borne, int v,
@@ -345,4 +385,14 @@ private:
     qint64 decalage_ = 0;
     bool panneSignalee_ = false;
     bool formatTableur_ = false;
+    // The set-up put aside while opened data are shown.
+    struct ConfigMesure {
+        TEchantillons graphe;
+        TInfosPage InfosPage;
+        std::array<Tappareil*, MaxVoies> AppareilAcq{};
+        bool dataSaved = true;
+    };
+    std::unique_ptr<ConfigMesure> configMesure_;
+    // Descriptions of the channels of opened data and of derivatives, in place of instruments.
+    std::array<std::unique_ptr<Tappareil>, MaxVoies> descriptions_;
 };

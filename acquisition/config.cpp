@@ -52,6 +52,8 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
         const int n = std::clamp(graphe.NbreVoies, 0, int(MaxVoies));
         std::fill(AppareilAcq.begin() + n, AppareilAcq.end(), nullptr);
     });
+    // Opened data give way: the set-up put aside is the one being replaced.
+    if (donneesOuvertes()) ReprendMesure(false);
     // Whatever the old set-up had in flight is dropped before its instruments change; a
     // suspension around the file box ends with it.
     suspensions_ = 0;
@@ -154,6 +156,9 @@ bool TAcquisition::SauveConfig(const QString& NomFichier) {
     // What the file already holds stays, other sections and keys in place.
     TFichierIni Ini(nom);
     Ini.setChemin(nom);
+    // With opened data shown, the set-up is the one put aside, not the file's channels.
+    const TEchantillons& graphe = donneesOuvertes() ? configMesure_->graphe : this->graphe;
+    const auto& AppareilAcq = donneesOuvertes() ? configMesure_->AppareilAcq : this->AppareilAcq;
     Ini.WriteInteger(secAcquisition, QStringLiteral("Deltat"), DeltatMesure);
     Ini.WriteInteger(secAcquisition, QStringLiteral("Duree"), DureeMesure);
     Ini.WriteInteger(secBalayage, QStringLiteral("Beep"), CodeBeep);

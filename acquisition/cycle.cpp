@@ -176,6 +176,7 @@ void TAcquisition::InitAttente() {
 
     graphe.NbrePoints = 0;
     graphe.ListeRepere.clear();
+    analyses.clear();
     NbrePointsSauves = 0;
     erreurSecoursSignalee_ = false;
     origineT_ = 0;

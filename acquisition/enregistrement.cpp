@@ -56,6 +56,8 @@ void TAcquisition::FinAcquisition() {
     SetEtatAcq(eaTerminee);
     ChangeEtatDosage(QString());
     EcritSecours(true);
+    // A titration ends with its equivalence point.
+    if (ModeAcq == maBuretteTelmira && graphe.NbreVoies > 0) AnalyseEquivalence(0);
     if (AppelKalvento && EnvoieDonneesKalvento) EnvoieDonneesKalvento();
     AppelKalvento = false;
     // Nobody may be watching: the end is told, and heard where the mode plays sounds.
@@ -233,6 +235,11 @@ bool TAcquisition::ValideClavier(const QString& texte) {
 }
 
 void TAcquisition::Acquerir() {
+    // Opened data give way to the set-up put aside, once the user accepts to leave them.
+    if (donneesOuvertes()) {
+        if (!PerteDonneesAcceptee()) return;
+        ReprendMesure();
+    }
     if (graphe.NbreVoies == 0 || EtatAcq == eaNone) return;
     const bool depart =
         (ModeAcq == maTemps &&
@@ -335,6 +342,11 @@ void TAcquisition::Termine() {
 }
 
 bool TAcquisition::RaZ() {
+    if (donneesOuvertes()) {
+        if (!PerteDonneesAcceptee()) return false;
+        ReprendMesure();
+        return true;
+    }
     if (graphe.NbrePoints >= 3 && !Confirme(QStringLiteral("Suppression de toutes les données")))
         return false;
     graphe.NbrePoints = 0;

@@ -110,6 +110,12 @@ TCommandes TAcquisition::commandes() const {
     c.PanelTemps = ModeAcq == maTemps;
     c.Clavier = ModeAcq == maClavier;
     c.Dosage = ModeAcq == maBuretteTelmira;
+    if (donneesOuvertes()) {
+        // Opened data: everything but a new page of the file they came from; "Acquérir" and
+        // "RàZ" go back to the set-up.
+        c.Acquerir = configMesure_->graphe.NbreVoies > 0;
+        c.RaZ = true;
+    }
     return c;
 }
 
@@ -123,7 +129,10 @@ void TAcquisition::LibereVoies() {
     ++generation_;
     ++numeroCycle_;
     cycleEnCours_ = false;
-    std::vector<Tappareil*> appareils(AppareilAcq.begin(), AppareilAcq.begin() + graphe.NbreVoies);
+    // With opened data shown, the instruments bound are those of the set-up put aside.
+    const auto& acq = donneesOuvertes() ? configMesure_->AppareilAcq : AppareilAcq;
+    const int nbre = donneesOuvertes() ? configMesure_->graphe.NbreVoies : graphe.NbreVoies;
+    std::vector<Tappareil*> appareils(acq.begin(), acq.begin() + nbre);
     if (ModeAcq == maBuretteTelmira) appareils.push_back(&burette());
     voiesSerie->LibereVoies(std::span<Tappareil* const>(appareils));
 }

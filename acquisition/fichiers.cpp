@@ -49,6 +49,7 @@ bool TAcquisition::EnregistreFichier(const QString& chemin) {
         if (FormatKW3) {
             EcritEnteteKW3(texte, pageDonnees());
             EcritPageKW3(texte, pageDonnees());
+            if (referencesEnPages) EcritPagesReferences(texte);
         } else {
             EcritEnteteTexte(texte, pageDonnees(), formatCSV);
             EcritPageTexte(texte, pageDonnees(), formatCSV);
@@ -98,6 +99,36 @@ bool TAcquisition::AjoutePage() {
     }
     dataSaved = true;
     return true;
+}
+
+// Only references with the file's channels (same symbols and units, in order) fit its header.
+void TAcquisition::EcritPagesReferences(QString& texte) {
+    const TPageLue courante = PageDe(pageDonnees());
+    const auto memesVoies = [&](const TPageLue& p) {
+        if (p.NomX != courante.NomX || p.UniteX != courante.UniteX ||
+            p.voies.size() != courante.voies.size())
+            return false;
+        for (int v = 0; v < p.voies.size(); ++v)
+            if (p.voies[v].Symbole != courante.voies[v].Symbole ||
+                p.voies[v].Unite != courante.voies[v].Unite)
+                return false;
+        return true;
+    };
+    for (const TReference& r : references) {
+        if (!r.visible || !memesVoies(r.page)) continue;
+        auto g = std::make_unique<TEchantillons>();
+        const int n = int(std::min<std::size_t>(r.page.abscisses.size(), indiceVecteurMax + 1));
+        g->NbrePoints = n;
+        g->NbreVoies = int(r.page.voies.size());
+        std::copy_n(r.page.abscisses.begin(), n, g->mondeX.valeur.begin());
+        for (int v = 0; v < g->NbreVoies; ++v)
+            std::copy_n(r.page.voies[v].valeurs.begin(),
+                        std::min<std::size_t>(n, r.page.voies[v].valeurs.size()),
+                        g->mondeY[v].valeur.begin());
+        g->ListeRepere = r.page.reperes;
+        TInfosPage infos = r.page.infos;
+        EcritPageKW3(texte, {*g, infos, AppareilAcq});
+    }
 }
 
 TPageDonnees TAcquisition::pageDonnees() {

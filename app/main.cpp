@@ -1,3 +1,4 @@
+#include "app/analyseur.h"
 #include "app/enregistreur.h"
 #include "app/instanceunique.h"
 #include "app/prechargement.h"
@@ -72,6 +73,13 @@ int main(int argc, char* argv[]) {
         PrepareDossierDonnees();
         QTextStream journal(stderr);
         return Enregistre(arguments, journal);
+    }
+
+    if (premier == QLatin1String("--analyse")) {
+        QCoreApplication application(argc, argv);
+        nommeApplication();
+        QTextStream sortie(stdout), erreurs(stderr);
+        return AnalyseFichier(arguments, sortie, erreurs);
     }
 
     auto polices = PrechargeConfigurationPolices();

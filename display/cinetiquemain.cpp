@@ -59,6 +59,7 @@ TCinetiqueMain::TCinetiqueMain(QWidget* parent)
     // Before any control asks for a font by name.
     InstallePolices();
     CreeControles();
+    CreeAnalyse();
     // The "Aide" button shows only when the help topics are there.
     const bool avecAide = aideDisponible();
     for (QAction* a : ToolBar2->actions())

@@ -72,6 +72,20 @@ public:
     // The page information, created at its first use.
     class TPageDlg* PageDlg();
 
+    // Opened data, references and analysis (display/analysefenetre.cpp)
+    // "Ouvrir des données…": a kw3, txt or csv file shown in place of the run.
+    void OuvreDonneesItemClick();
+    // False, after a message naming the line and column, when the file cannot be read; the
+    // first page is shown, the others kept as references.
+    bool OuvreFichierDonnees(const QString& chemin);
+    void AjouteReferenceFichier();
+    // The "Analyse" menu, built as it drops down.
+    void PrepareMenuAnalyse();
+    // A click on the plot while positions are asked for; false when none is.
+    bool ClicAnalyse(int X, int Y);
+    // An argument naming a data file opens it (once no box is open); false for other files.
+    bool OuvreArgumentDonnees(const QString& argument);
+
     // Set-up files
     void ChargeconfigItemClick();
     void SauveconfigItemClick();
@@ -173,6 +187,10 @@ public:
     QAction* ImprimeItem = nullptr;
     QAction* ProgrammeAnalyseItem = nullptr;
     QAction* QuitterItem = nullptr;
+    QAction* OuvreDonneesItem = nullptr;
+    QToolButton* AnalyseBtn = nullptr;
+    QMenu* MenuAnalyse = nullptr;
+    QLabel* StatusAnalyse = nullptr;
     QWidget* PanelTemps = nullptr;
     QLineEdit* DureeEdit = nullptr;
     QToolButton* DureeSBUp = nullptr;
@@ -217,6 +235,7 @@ protected:
 
 private:
     void CreeControles();
+    void CreeAnalyse();
     void CreeBarres();
     void CreePanelTemps();
     void CreeGrille();
@@ -284,4 +303,8 @@ private:
     bool fermee_ = false;
     // The user's own share of the width, read from the settings, is kept by every set-up.
     bool separateurRestaure_ = false;
+    // The channel the "Analyse" menu works on, and the positions it waits for on the plot.
+    int voieAnalyse_ = 0;
+    enum SaisieSouris { ssAucune, ssDroite1, ssDroite2, ssTangente } saisie_ = ssAucune;
+    double xSaisi_ = 0;
 };

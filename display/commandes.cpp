@@ -228,6 +228,7 @@ void TCinetiqueMain::SauveconfigItemClick() {
 }
 
 void TCinetiqueMain::ChargeArgument(const QString& argument) {
+    if (OuvreArgumentDonnees(argument)) return;
     if (!argument.endsWith(QLatin1String(".tm2"), Qt::CaseInsensitive)) return;
     acq_->DemandeConfig(argument);
 }

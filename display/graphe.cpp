@@ -192,6 +192,7 @@ void Tgraphe::DrawG() {
         peintre_ = &p;
         prepareCadre(p);
         if (quadrillage) DrawAxis();
+        TraceReferences();
         crayon(Qt::black);
         if (!direct.valide())
             for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
@@ -209,6 +210,7 @@ void Tgraphe::DrawG() {
     TraceCurseurs();
     for (const Trepere& r : ListeRepere)
         TraceRepere(r);
+    TraceAnalyses();
     peintre_ = nullptr;
 }
 

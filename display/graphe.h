@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analyse/analyse.h"
 #include "exchange/echantillons.h"
+#include "exchange/lecture.h"
 
 #include <QColor>
 #include <QFont>
@@ -76,6 +78,10 @@ public:
     // Called by a full redraw once the axes are scaled, before the cursor crosses are drawn:
     // the window puts them back on the current values, so that they follow a rescale.
     std::function<void()> replaceCurseurs;
+    // Runs kept as references (greyed, under the curves) and analysis results (lines and their
+    // texts), drawn by DrawG with the rest; not owned, none when null.
+    const QList<TReference>* references = nullptr;
+    const QList<TTraceAnalyse>* analyses = nullptr;
 
     void CalculMonde();
     // Pixels of a value pair; -1 for a NaN value, both -1 when the mapping fails.
@@ -94,6 +100,8 @@ public:
     void TraceRepere(const Trepere& repere);
     void AjouteRepere(const QString& texte, double valeur);
     void TraceCurseurs();
+    void TraceReferences();
+    void TraceAnalyses();
     [[nodiscard]] bool isAxeX(int x, int y) const;
     [[nodiscard]] bool isAxeY(int x, int y) const;
     void changeEchelleX(int xn, int xo);

@@ -211,6 +211,7 @@ void TCinetiqueMain::OscilloPaint() {
 
 void TCinetiqueMain::OscilloMouseDown(int X, int Y) {
     if (graphe.NbreVoies < 1) return;
+    if (ClicAnalyse(X, Y)) return;
     if (graphe.isAxeX(X, Y)) {
         graphe.xCurseur = X;
         graphe.curseur = curXmax;

@@ -111,10 +111,10 @@ bool EnregistreTypeFichier(const QString& dossierDonnees, bool majBases,
             .replace(QStringLiteral("Fichier config. telmira"), echappeXml(commentaire));
     const QString entree =
         QString::fromUtf8(enteteEntree) + QStringLiteral("Exec=%1\n"
-                                                         "MimeType=%2;\n"
+                                                         "MimeType=%2;%3;\n"
                                                          "Terminal=false\n"
                                                          "Categories=Education;Science;\n")
-                                              .arg(LigneExec(exe), TypeMimeConfig);
+                                              .arg(LigneExec(exe), TypeMimeConfig, TypesMimeDonnees);
 
     const bool mimeChange = ecritSiChange(fichierMime, mime.toUtf8());
     const bool entreeChange = ecritSiChange(fichierEntree, entree.toUtf8());

@@ -6,6 +6,10 @@
 // "application/x-telmira-config" and a desktop entry whose command is this executable followed
 // by the file, which a running copy receives through the single-instance channel.
 inline const QString TypeMimeConfig = QStringLiteral("application/x-telmira-config");
+// The data files it writes open with it too: the kw3 (a type of its own, declared beside the
+// set-up's) and the tables (csv and txt, the desktop's own types).
+inline const QString TypesMimeDonnees =
+    QStringLiteral("application/x-telmira-kw3;text/csv;text/plain");
 
 // Writes both entries in the user's folders (`dossierDonnees`/mime/packages and
 // `dossierDonnees`/applications, the user's data folder when empty) and, when either changed and

@@ -64,10 +64,11 @@ remarques="$(desktop-file-validate "$r/usr/share/applications/telmira.desktop")"
 # Only a hint is allowed: the entry is in both main categories the program belongs to.
 grep -v ' hint: ' <<<"$remarques" | grep . && echec "desktop-file-validate : $remarques"
 appstreamcli validate --no-net "$r$metainfo" || echec "appstreamcli refuse $metainfo"
-# The desktop entry opens the type the MIME file declares, and shared-mime-info accepts it.
-type="$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$r/usr/share/mime/packages/telmira.xml")"
-grep -qx "MimeType=$type;" "$r/usr/share/applications/telmira.desktop" ||
-    echec "l'entrée du bureau n'ouvre pas le type $type"
+# The desktop entry opens the types the MIME file declares, and shared-mime-info accepts them.
+for type in $(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$r/usr/share/mime/packages/telmira.xml"); do
+    grep -q "^MimeType=.*$type;" "$r/usr/share/applications/telmira.desktop" ||
+        echec "l'entrée du bureau n'ouvre pas le type $type"
+done
 mkdir -p "$travail/mime/packages"
 cp "$r/usr/share/mime/packages/telmira.xml" "$travail/mime/packages/"
 # It notes on stderr that this folder is not the desktop's: only a failure matters.

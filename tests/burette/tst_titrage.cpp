@@ -146,6 +146,28 @@ private Q_SLOTS:
             if (debut + 1 <= 19.5 || debut >= 20.5)
                 QVERIFY2(compte(debut) < autourDe20, qPrintable(QString::number(debut)));
         QVERIFY(pasMax >= 0.3);
+
+        // The end of the titration places its equivalence point, saved with the page.
+        ReglagesBecher rp;
+        QVERIFY(rp.choisit(acide));
+        QVERIFY(!f.analyses.isEmpty());
+        const TTraceAnalyse& e = f.analyses.first();
+        for (const TTraceAnalyse& t : f.analyses)
+            qInfo("%s (%.4f ; %.4f)", qPrintable(t.texte), t.x, t.y);
+        QVERIFY2(std::abs(e.x - 20) <= 0.05, qPrintable(e.texte));
+        QVERIFY(f.InfosPage.Const1 && f.InfosPage.Const2);
+        QCOMPARE(LitNombre(f.InfosPage.Valeur1), std::round(e.x * 100) / 100);
+        // The half-equivalence of the weak acid only, at its pKa.
+        QCOMPARE(f.analyses.size(), rp.pKa ? 2 : 1);
+        if (rp.pKa)
+            QVERIFY2(std::abs(f.analyses[1].y - *rp.pKa) <= 0.1, qPrintable(f.analyses[1].texte));
+        // The same run mirrored about pH 7 is a base titrated by an acid: a falling curve.
+        std::vector<double> volumes(g.mondeX.valeur.begin(), g.mondeX.valeur.begin() + n);
+        std::vector<double> miroir;
+        for (int i = 0; i < n; ++i)
+            miroir.push_back(14 - pH(i));
+        const auto d = PointEquivalence(volumes, miroir);
+        QVERIFY(d && std::abs(d->x - 20) <= 0.05 && d->pente < 0);
     }
 
     // The titration judges stability by its own threshold, read at each decision: the pH

@@ -401,7 +401,8 @@ private Q_SLOTS:
         QFile entree(racine + QStringLiteral("/applications/tst_commandes.desktop"));
         QVERIFY(entree.open(QIODevice::ReadOnly));
         const QByteArray texte = entree.readAll();
-        QVERIFY(texte.contains("\nMimeType=application/x-telmira-config;\n"));
+        QVERIFY(texte.contains("\nMimeType=application/x-telmira-config;application/x-telmira-kw3;"
+                               "text/csv;text/plain;\n"));
         QVERIFY(texte.contains(
             "\nExec=" + LigneExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
         // Quoted as desktop entries want it: reserved characters escaped twice, % doubled.
@@ -438,7 +439,9 @@ private Q_SLOTS:
         QCOMPARE(maj.exitCode(), 0);
         QFile globs(racine + QStringLiteral("/mime/globs2"));
         QVERIFY(globs.open(QIODevice::ReadOnly));
-        QVERIFY(globs.readAll().contains(":application/x-telmira-config:*.tm2"));
+        const QByteArray types = globs.readAll();
+        QVERIFY(types.contains(":application/x-telmira-config:*.tm2"));
+        QVERIFY(types.contains(":application/x-telmira-kw3:*.kw3"));
     }
 };
 

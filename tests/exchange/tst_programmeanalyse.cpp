@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TstAnalyse : public QObject {
+class TstProgrammeAnalyse : public QObject {
     Q_OBJECT
     QTemporaryDir reglages_;
     QTemporaryDir bin_;
@@ -150,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAnalyse)
-#include "tst_analyse.moc"
+QTEST_GUILESS_MAIN(TstProgrammeAnalyse)
+#include "tst_programmeanalyse.moc"
