@@ -4,8 +4,10 @@
 #include "app/signaux.h"
 #include "base/fichierini.h"
 #include "base/horloge.h"
+#include "base/reglages.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "classe/publication.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/tableports.h"
@@ -75,20 +77,50 @@ QString TexteAideLigneCommande() {
         "      du dosage (Ctrl+C arrête et garde ce qui est enregistré), puis écrit FICHIER.\n"
         "      Codes de sortie : 0 terminé, 2 ligne de commande, 3 configuration\n"
         "      inutilisable, 4 fichier non inscriptible, 5 port absent, 6 rien enregistré.\n"
+        "      --publie mqtt://HOTE:PORT publie la mesure au courtier de la classe\n"
+        "      (--banc NOM : nom du banc, le nom de l'ordinateur par défaut).\n"
+        "  telmira --classe [mqtt://HOTE:PORT]\n"
+        "      ouvre la vue de la classe : une tuile par banc publiant sur ce courtier\n"
+        "      (celui des réglages « Classe » par défaut).\n"
         "  telmira --macro \"MACRO\"\n"
         "      envoie une macro (CONFIG|LOAD(chemin), GETDATA...) à la copie ouverte.\n"
         "  telmira --aide\n"
         "      affiche cette aide.\n");
 }
 
+bool ParametresPublication(const QString& adresse, const QString& banc,
+                           std::optional<TParametresPublication>& parametres) {
+    const TReglagesClasse reglages = LitReglagesClasse(*ouvreReglages());
+    if (adresse.isEmpty() && !reglages.actif) return banc.isEmpty();
+    TParametresPublication p;
+    p.connexion.hote = reglages.hote;
+    p.connexion.port = reglages.port;
+    p.connexion.utilisateur = reglages.utilisateur;
+    p.connexion.motDePasse = reglages.motDePasse;
+    p.connexion.tls = reglages.tls;
+    p.connexion.fichierCA = reglages.fichierCA;
+    if (!adresse.isEmpty() && !LitAdresseMqtt(adresse, p.connexion)) return false;
+    if (p.connexion.hote.isEmpty()) return false;
+    p.banc = !banc.isEmpty() ? banc : !reglages.banc.isEmpty() ? reglages.banc : NomBancParDefaut();
+    if (p.banc.contains(QLatin1Char('/')) || p.banc.contains(QLatin1Char('+')) ||
+        p.banc.contains(QLatin1Char('#')))
+        return false;
+    parametres = p;
+    return true;
+}
+
 int Enregistre(const QStringList& arguments, QTextStream& journal) {
-    QString config, sortie;
+    QString config, sortie, adresse, banc;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--enregistre") && i + 1 < arguments.size())
             config = arguments[++i];
         else if (a == QLatin1String("--sortie") && i + 1 < arguments.size())
             sortie = arguments[++i];
+        else if (a == QLatin1String("--publie") && i + 1 < arguments.size())
+            adresse = arguments[++i];
+        else if (a == QLatin1String("--banc") && i + 1 < arguments.size())
+            banc = arguments[++i];
         else {
             journal << QStringLiteral("Option inconnue ou incomplète : ") << a << '\n'
                     << TexteAideLigneCommande();
@@ -98,6 +130,12 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     if (config.isEmpty() || sortie.isEmpty()) {
         journal << QStringLiteral("Il faut --enregistre CONFIG.tm2 et --sortie FICHIER.\n")
                 << TexteAideLigneCommande();
+        return ligneCommande;
+    }
+    std::optional<TParametresPublication> publication;
+    if (!ParametresPublication(adresse, banc, publication)) {
+        journal << QStringLiteral("Adresse ou nom de banc refusé : ") << adresse << ' ' << banc
+                << '\n';
         return ligneCommande;
     }
     const QString extension = QFileInfo(sortie).suffix().toLower();
@@ -163,6 +201,15 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
                        .arg(acq.DeltatMesure);
     journal << '\n';
     journal.flush();
+    std::unique_ptr<TPublicationClasse> publieur;
+    if (publication) {
+        publieur = std::make_unique<TPublicationClasse>(acq, *publication);
+        publieur->Demarre();
+        journal << QStringLiteral("Publication vers mqtt://%1:%2, banc %3\n")
+                       .arg(publication->connexion.hote)
+                       .arg(publication->connexion.port)
+                       .arg(publication->banc);
+    }
     QObject::connect(&acq, &TAcquisition::echantillonAjoute, &acq, [&](int i) {
         journal << LigneProgres(acq, i) << '\n';
         journal.flush();
@@ -194,6 +241,8 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     acq.Acquerir();
     if (acq.EtatAcq == eaEnCours) QCoreApplication::exec();
     acq.LibereVoies();
+    // The samples the broker has not acknowledged yet get some time to leave.
+    if (publieur) publieur->Arrete(10000);
 
     const int n = acq.graphe.NbrePoints;
     if (n == 0) {

@@ -4,13 +4,17 @@
 #include "app/premieraffichage.h"
 #include "app/signaux.h"
 #include "base/fichierini.h"
+#include "base/reglages.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "classe/modeleclasse.h"
+#include "classe/publication.h"
 #include "dialogs/dialoguesqt.h"
 #include "dialogs/filtreclavier.h"
 #include "display/actionsmacro.h"
 #include "display/cinetiquemain.h"
+#include "display/fenetreclasse.h"
 #include "display/styleprogramme.h"
 #include "exchange/clientcommande.h"
 #include "exchange/serveurcommandes.h"
@@ -63,6 +67,34 @@ int main(int argc, char* argv[]) {
         PrepareDossierDonnees();
         QTextStream journal(stderr);
         return Enregistre(arguments, journal);
+    }
+
+    // "--classe [mqtt://HOST:PORT]": the class view alone, on that broker or the settings' one.
+    if (premier == QLatin1String("--classe")) {
+        TConnexionMqtt connexion;
+        const TReglagesClasse reglages = LitReglagesClasse(*ouvreReglages());
+        connexion.hote = reglages.hote.isEmpty() ? QStringLiteral("localhost") : reglages.hote;
+        connexion.port = reglages.port;
+        connexion.utilisateur = reglages.utilisateur;
+        connexion.motDePasse = reglages.motDePasse;
+        connexion.tls = reglages.tls;
+        connexion.fichierCA = reglages.fichierCA;
+        if (arguments.size() > 2 ||
+            (arguments.size() == 2 && !LitAdresseMqtt(arguments[1], connexion))) {
+            QTextStream(stderr) << TexteAideLigneCommande();
+            return 2;
+        }
+        QApplication application(argc, argv);
+        nommeApplication();
+        TStyleProgramme::Installe();
+        installeDialogues(creeDialoguesQt());
+        TModeleClasse modele;
+        TFenetreClasse fenetre(modele);
+        modele.Ecoute(connexion);
+        TSignauxArret signaux;
+        QObject::connect(&signaux, &TSignauxArret::arretDemande, &fenetre, &QWidget::close);
+        fenetre.show();
+        return application.exec();
     }
 
     // "--acquiert CONFIG.tm2": the window, that set-up, and the acquisition started.
@@ -135,6 +167,14 @@ int main(int argc, char* argv[]) {
                !fenetre.acq().occupe();
     };
     serveur.Demarre();
+
+    // The bench publishes to the class broker only when its user turned it on.
+    std::optional<TParametresPublication> publication;
+    std::unique_ptr<TPublicationClasse> publieur;
+    if (ParametresPublication({}, {}, publication) && publication) {
+        publieur = std::make_unique<TPublicationClasse>(fenetre.acq(), *publication);
+        publieur->Demarre();
+    }
 
     // A signal asks the window to close; it may still keep the program when samples are unsaved.
     TSignauxArret signaux;

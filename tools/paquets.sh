@@ -2,7 +2,7 @@
 # Installs the Debian packages the program needs, only those missing (sudo when not root).
 # Packages named as arguments are added to the list (tools/captures.sh asks for its own).
 set -euo pipefail
-paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev xvfb xauth
+paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev libgl-dev libmosquitto-dev mosquitto xvfb xauth
          fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito "$@")
 manquants=()
 for p in "${paquets[@]}"; do
