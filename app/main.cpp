@@ -9,7 +9,6 @@
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "classe/modeleclasse.h"
-#include "classe/publication.h"
 #include "dialogs/dialoguesqt.h"
 #include "dialogs/filtreclavier.h"
 #include "display/actionsmacro.h"
@@ -169,12 +168,7 @@ int main(int argc, char* argv[]) {
     serveur.Demarre();
 
     // The bench publishes to the class broker only when its user turned it on.
-    std::optional<TParametresPublication> publication;
-    std::unique_ptr<TPublicationClasse> publieur;
-    if (ParametresPublication({}, {}, publication) && publication) {
-        publieur = std::make_unique<TPublicationClasse>(fenetre.acq(), *publication);
-        publieur->Demarre();
-    }
+    fenetre.AppliqueClasse();
 
     // A signal asks the window to close; it may still keep the program when samples are unsaved.
     TSignauxArret signaux;

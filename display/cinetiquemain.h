@@ -152,6 +152,8 @@ public:
     QAction* EnregistreConfigItem = nullptr;
     QAction* ChargeConfigItem = nullptr;
     QAction* GestionAppareilsItem = nullptr;
+    QAction* ClasseItem = nullptr;
+    QAction* VueClasseItem = nullptr;
     QAction* QuitterItem = nullptr;
     QWidget* PanelTemps = nullptr;
     QLineEdit* DureeEdit = nullptr;
@@ -180,6 +182,15 @@ public:
     class TCfgAppDlg* CfgAppDlg_ = nullptr;     // child of the window
     // The transfer to the analysis program.
     std::unique_ptr<class TFormDDE> FormDDE;
+    // Publishing to the class broker, when the user's settings "Classe" turn it on.
+    std::unique_ptr<class TPublicationClasse> publicationClasse_;
+    // The class view opened from the menu, on the settings' broker.
+    std::unique_ptr<class TModeleClasse> modeleClasse_;
+    std::unique_ptr<class TFenetreClasse> fenetreClasse_;
+    // (Re)starts or stops publishing after the settings "Classe".
+    void AppliqueClasse();
+    void ClasseItemClick();
+    void VueClasseItemClick();
     // Registers the tm2 file type when the program closes (set by the program, not by tests).
     std::function<void()> EnregistreTypeFichierALaFermeture;
 
