@@ -181,8 +181,20 @@ void TTuilesClasse::DessineTuile(QPainter& p, const QRect& r, const TBanc& b, qu
         p.drawText(texte, Qt::AlignRight | Qt::AlignVCenter, valeur);
         suivante();
     }
-    dessineCourbe(
-        p, QRectF(ligne.left(), ligne.top() + 2, ligne.width(), r.bottom() - ligne.top() - 6), b);
+    const QRect cadre(ligne.left(), ligne.top() + 2, ligne.width(), r.bottom() - ligne.top() - 6);
+    if (cadre.width() < 10 || cadre.height() < 10) return;
+    TCourbe& courbe = courbes_[b.nom];
+    const int dernier = b.echantillons.isEmpty() ? -1 : b.echantillons.last().index;
+    if (courbe.n != b.echantillons.size() || courbe.dernier != dernier ||
+        courbe.image.size() != cadre.size()) {
+        courbe.n = b.echantillons.size();
+        courbe.dernier = dernier;
+        courbe.image = QPixmap(cadre.size());
+        courbe.image.fill(Qt::transparent);
+        QPainter pc(&courbe.image);
+        dessineCourbe(pc, QRectF(0, 0, cadre.width() - 1, cadre.height() - 1), b);
+    }
+    p.drawPixmap(cadre.topLeft(), courbe.image);
 }
 
 TFenetreClasse::TFenetreClasse(TModeleClasse& modele, QWidget* parent)

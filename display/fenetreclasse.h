@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +35,13 @@ private:
     void DessineTuile(class QPainter& p, const QRect& r, const TBanc& b, quint32 maintenant);
     const TModeleClasse& modele_;
     QTimer prevu_;
+    // A bench's curve changes once a sample: drawn again only then, not at every repaint.
+    struct TCourbe {
+        qsizetype n = -1;
+        int dernier = -1;
+        QPixmap image;
+    };
+    QHash<QString, TCourbe> courbes_;
 };
 
 // "Classe": the window of the class view. It only listens: nothing in it reaches a bench.

@@ -3,9 +3,10 @@
 //       simulated benches, each publishing its description, 9 live values every 100 ms and a
 //       sample a second; a value is its publication time (ms modulo 10^6, in seconds), so that
 //       the view can tell the delay. --vitrine publishes lifelike values instead (captures).
-//   bench_classe --vue mqtt://HOTE:PORT SECONDES
+//   bench_classe --vue mqtt://HOTE:PORT SECONDES [--capture FICHIER.png]
 //       the class view's window; prints its share of a core and its resident memory every
-//       10 s, then the median and worst delay from publication to the tiles drawn again.
+//       10 s, then the median and worst delay from publication to the tiles drawn again;
+//       --capture FICHIER.png saves the window at the end.
 #include "classe/modeleclasse.h"
 #include "display/fenetreclasse.h"
 #include "exchange/clientmqtt.h"
@@ -91,7 +92,11 @@ int charge(const TConnexionMqtt& c, int bancs, int secondes, bool vitrine) {
             TClientMqtt& client = *clients[std::size_t(b)];
             // In the showcase one bench left and one has a silent channel.
             if (vitrine && b == 5 && t > 3) {
-                if (client.connecte()) client.Deconnecte(0);
+                if (client.connecte()) {
+                    client.Publie(QStringLiteral("telmira/%1/connexion").arg(nom(b)), "hors_ligne",
+                                  1, true);
+                    client.Deconnecte(500);
+                }
                 continue;
             }
             QJsonArray valeurs;
@@ -121,14 +126,18 @@ int charge(const TConnexionMqtt& c, int bancs, int secondes, bool vitrine) {
     return QCoreApplication::exec();
 }
 
-int vue(const TConnexionMqtt& c, int secondes) {
+int vue(const TConnexionMqtt& c, int secondes, const QString& capture) {
     TModeleClasse modele;
     TFenetreClasse fenetre(modele);
     fenetre.resize(1600, 1000);
     fenetre.show();
     // Values seen and not drawn yet: their publication times.
     std::vector<std::vector<double>> vus;
-    std::vector<qint64> enAttente, delais;
+    std::vector<qint64> enAttente;
+    // Delays counted per millisecond (the last cell: 10 s or more), so that the measure itself
+    // does not grow with the run.
+    std::vector<qint64> delais(10001, 0);
+    qint64 nombre = 0;
     bool mesure = false;
     QObject::connect(&modele, &TModeleClasse::change, [&] {
         const auto& bancs = modele.bancs();
@@ -146,8 +155,10 @@ int vue(const TConnexionMqtt& c, int secondes) {
     });
     QObject::connect(&fenetre.tuiles(), &TTuilesClasse::rafraichies, [&] {
         const qint64 maintenant = horodatage();
-        for (qint64 publie : enAttente)
-            delais.push_back((maintenant - publie + modulo) % modulo);
+        for (qint64 publie : enAttente) {
+            ++delais[std::size_t(std::min<qint64>((maintenant - publie + modulo) % modulo, 10000))];
+            ++nombre;
+        }
         enAttente.clear();
     });
     modele.Ecoute(c);
@@ -173,17 +184,26 @@ int vue(const TConnexionMqtt& c, int secondes) {
     releve.start(10000);
     QTimer::singleShot((chauffe + secondes) * 1000, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
+    // A capture's values are lifelike, not timestamps: no delay to tell.
+    if (!capture.isEmpty()) return fenetre.grab().save(capture) ? 0 : 1;
     const double part = 100 * (secondesProcesseur() - cpu0) / (mur.elapsed() / 1000.0);
-    std::sort(delais.begin(), delais.end());
-    if (delais.empty()) {
+    if (nombre == 0) {
         std::printf("aucune valeur reçue\n");
         return 1;
     }
-    std::printf("vue de la classe, %d s : processeur %.2f %% d'un cœur, RSS %.1f Mio, %zu valeurs\n"
-                "publication → tuile : médiane %lld ms, 99e centile %lld ms, pire %lld ms\n"
-                "messages ignorés : %lld\n",
-                secondes, part, rssMio(), delais.size(), delais[delais.size() / 2],
-                delais[delais.size() * 99 / 100], delais.back(), modele.rebuts().total());
+    // The delay below which a share of the values was drawn.
+    const auto rang = [&](double part) {
+        qint64 cumul = 0;
+        for (std::size_t ms = 0; ms < delais.size(); ++ms)
+            if ((cumul += delais[ms]) > qint64(part * double(nombre - 1))) return qint64(ms);
+        return qint64(delais.size() - 1);
+    };
+    std::printf(
+        "vue de la classe, %d s : processeur %.2f %% d'un cœur, RSS %.1f Mio, %lld valeurs\n"
+        "publication → tuile : médiane %lld ms, 99e centile %lld ms, pire %lld ms\n"
+        "messages ignorés : %lld\n",
+        secondes, part, rssMio(), nombre, rang(0.5), rang(0.99), rang(1.0),
+        modele.rebuts().total());
     return 0;
 }
 } // namespace
@@ -199,6 +219,8 @@ int main(int argc, char* argv[]) {
     }
     if (a[1] == QLatin1String("--charge") && a.size() >= 5)
         return charge(c, a[3].toInt(), a[4].toInt(), a.contains(QStringLiteral("--vitrine")));
-    if (a[1] == QLatin1String("--vue")) return vue(c, a[3].toInt());
+    if (a[1] == QLatin1String("--vue"))
+        return vue(c, a[3].toInt(),
+                   a.size() >= 6 && a[4] == QLatin1String("--capture") ? a[5] : QString());
     return 2;
 }

@@ -7,16 +7,21 @@
 #   tools/bench/classe.sh [--duree S] [--bancs N] [--build DOSSIER]
 #     --duree S   length of the measure in seconds (default 120; 600 for the goals' 10 minutes)
 #     --bancs N   simulated benches (default 30)
+#     --capture F lifelike values instead (one bench leaves, one channel falls silent, one run is
+#                 over) and the window saved to F.png at the end: tools/bench/classe.sh --bancs 8
+#                 --duree 20 --capture docs/captures/classe.png
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$racine/build"
 duree=120
 bancs=30
+capture=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --duree) duree="$2"; shift 2 ;;
         --bancs) bancs="$2"; shift 2 ;;
         --build) build="$2"; shift 2 ;;
+        --capture) capture="$(realpath -m "$2")"; shift 2 ;;
         *) echo "classe : option inconnue $1" >&2; exit 2 ;;
     esac
 done
@@ -43,6 +48,12 @@ mosquitto -c "$travail/mosquitto.conf" >"$travail/courtier.log" 2>&1 &
 pids+=($!)
 sleep 1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_CONFIG_HOME="$travail/config"
+if [ -n "$capture" ]; then
+    "$banc" --charge "mqtt://127.0.0.1:$port" "$bancs" $((duree + 20)) --vitrine >/dev/null &
+    pids+=($!)
+    "$banc" --vue "mqtt://127.0.0.1:$port" "$duree" --capture "$capture"
+    exit
+fi
 "$banc" --charge "mqtt://127.0.0.1:$port" "$bancs" $((duree + 20)) >/dev/null &
 pids+=($!)
 echo "courtier 127.0.0.1:$port, $bancs bancs × 9 voies × 10 valeurs/s, mesure de $duree s"
