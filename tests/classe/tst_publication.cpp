@@ -142,6 +142,18 @@ private Q_SLOTS:
         QCOMPARE(c.tls, tls);
     }
 
+    // From 1 to 40 benches the tiles fill a 16:10 screen without an empty row,
+    // and none gets thinner than a quarter of its height.
+    void grille() {
+        for (int n = 1; n <= 40; ++n) {
+            const QSize g = TTuilesClasse::Grille(n, 1600, 1000);
+            QVERIFY2(g.width() * g.height() >= n, qPrintable(QString::number(n)));
+            QVERIFY2(g.width() * (g.height() - 1) < n, qPrintable(QString::number(n)));
+            QVERIFY(1600.0 / g.width() >= 0.25 * 1000.0 / g.height());
+        }
+        QCOMPARE(TTuilesClasse::Grille(0, 1600, 1000), QSize(0, 0));
+    }
+
     // Description, live values, samples and events as documented, seen by a plain subscriber,
     // by the class view's data and in its window; bad input sent alongside is counted.
     void enregistreurPublie() {
