@@ -5,11 +5,13 @@
 #include "base/emplacement.h"
 #include "base/fichierini.h"
 #include "base/horloge.h"
+#include "base/reglages.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
 #include "exchange/fluxcontinu.h"
 #include "display/exportgraphe.h"
 #include "exchange/tableur.h"
+#include "classe/publication.h"
 #include "instruments/appareil.h"
 #include "instruments/listeappareil.h"
 #include "serial/tableports.h"
@@ -98,14 +100,40 @@ QString TexteAideLigneCommande() {
         "      un saut, puis la droite ajustée sur chaque voie (pente, ordonnée à l'origine,\n"
         "      r²), une ligne chacun. Codes de sortie : 0 lu, 2 ligne de commande,\n"
         "      3 fichier illisible.\n"
+        "      --publie mqtt://HOTE:PORT publie la mesure au courtier de la classe\n"
+        "      (--banc NOM : nom du banc, le nom de l'ordinateur par défaut).\n"
+        "  telmira --classe [mqtt://HOTE:PORT]\n"
+        "      ouvre la vue de la classe : une tuile par banc publiant sur ce courtier\n"
+        "      (celui des réglages « Classe » par défaut).\n"
         "  telmira --macro \"MACRO\"\n"
         "      envoie une macro (CONFIG|LOAD(chemin), GETDATA...) à la copie ouverte.\n"
         "  telmira --aide\n"
         "      affiche cette aide.\n");
 }
 
+bool ParametresPublication(const QString& adresse, const QString& banc,
+                           std::optional<TParametresPublication>& parametres) {
+    const TReglagesClasse reglages = LitReglagesClasse(*ouvreReglages());
+    if (adresse.isEmpty() && !reglages.actif) return banc.isEmpty();
+    TParametresPublication p;
+    p.connexion.hote = reglages.hote;
+    p.connexion.port = reglages.port;
+    p.connexion.utilisateur = reglages.utilisateur;
+    p.connexion.motDePasse = reglages.motDePasse;
+    p.connexion.tls = reglages.tls;
+    p.connexion.fichierCA = reglages.fichierCA;
+    if (!adresse.isEmpty() && !LitAdresseMqtt(adresse, p.connexion)) return false;
+    if (p.connexion.hote.isEmpty()) return false;
+    p.banc = !banc.isEmpty() ? banc : !reglages.banc.isEmpty() ? reglages.banc : NomBancParDefaut();
+    if (p.banc.contains(QLatin1Char('/')) || p.banc.contains(QLatin1Char('+')) ||
+        p.banc.contains(QLatin1Char('#')))
+        return false;
+    parametres = p;
+    return true;
+}
+
 int Enregistre(const QStringList& arguments, QTextStream& journal) {
-    QString config, sortie, graphique;
+    QString config, sortie, graphique, adresse, banc;
     bool continu = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
@@ -117,6 +145,10 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
             continu = true;
         else if (a == QLatin1String("--graphique") && i + 1 < arguments.size())
             graphique = arguments[++i];
+        else if (a == QLatin1String("--publie") && i + 1 < arguments.size())
+            adresse = arguments[++i];
+        else if (a == QLatin1String("--banc") && i + 1 < arguments.size())
+            banc = arguments[++i];
         else {
             journal << QStringLiteral("Option inconnue ou incomplète : ") << a << '\n'
                     << TexteAideLigneCommande();
@@ -126,6 +158,12 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     if (config.isEmpty() || sortie.isEmpty()) {
         journal << QStringLiteral("Il faut --enregistre CONFIG.tm2 et --sortie FICHIER.\n")
                 << TexteAideLigneCommande();
+        return ligneCommande;
+    }
+    std::optional<TParametresPublication> publication;
+    if (!ParametresPublication(adresse, banc, publication)) {
+        journal << QStringLiteral("Adresse ou nom de banc refusé : ") << adresse << ' ' << banc
+                << '\n';
         return ligneCommande;
     }
     const QString extension = QFileInfo(sortie).suffix().toLower();
@@ -225,6 +263,15 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
                        .arg(acq.DeltatMesure);
     journal << '\n';
     journal.flush();
+    std::unique_ptr<TPublicationClasse> publieur;
+    if (publication) {
+        publieur = std::make_unique<TPublicationClasse>(acq, *publication);
+        publieur->Demarre();
+        journal << QStringLiteral("Publication vers mqtt://%1:%2, banc %3\n")
+                       .arg(publication->connexion.hote)
+                       .arg(publication->connexion.port)
+                       .arg(publication->banc);
+    }
     QObject::connect(&acq, &TAcquisition::echantillonAjoute, &acq, [&](int i) {
         journal << LigneProgres(acq, i) << '\n';
         journal.flush();
@@ -257,6 +304,8 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     if (continu && !acq.fluxContinu()) return fichier;
     if (acq.EtatAcq == eaEnCours) QCoreApplication::exec();
     acq.LibereVoies();
+    // The samples the broker has not acknowledged yet get some time to leave.
+    if (publieur) publieur->Arrete(10000);
     if (continu) {
         acq.FermeContinu();
         const TFluxContinu& flux = *acq.fluxContinu();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
+
+struct TParametresPublication;
 
 class QTextStream;
 
@@ -16,3 +19,9 @@ int Enregistre(const QStringList& arguments, QTextStream& journal);
 
 // The options of the command line, in French, for --aide.
 QString TexteAideLigneCommande();
+
+// What a bench publishes with: the address given ("mqtt://HOST:PORT") or, without one, the
+// settings "Classe" when they are turned on (`parametres` stays empty when nothing is to be
+// published). False when the address or the bench name cannot be used.
+bool ParametresPublication(const QString& adresse, const QString& banc,
+                           std::optional<TParametresPublication>& parametres);

@@ -5,13 +5,16 @@
 #include "app/premieraffichage.h"
 #include "app/signaux.h"
 #include "base/fichierini.h"
+#include "base/reglages.h"
 #include "base/sons.h"
 #include "base/utilitaires.h"
 #include "burette/buretters232.h"
+#include "classe/modeleclasse.h"
 #include "dialogs/dialoguesqt.h"
 #include "dialogs/filtreclavier.h"
 #include "display/actionsmacro.h"
 #include "display/cinetiquemain.h"
+#include "display/fenetreclasse.h"
 #include "display/styleprogramme.h"
 #include "exchange/clientcommande.h"
 #include "exchange/serveurcommandes.h"
@@ -80,6 +83,34 @@ int main(int argc, char* argv[]) {
         nommeApplication();
         QTextStream sortie(stdout), erreurs(stderr);
         return AnalyseFichier(arguments, sortie, erreurs);
+    }
+
+    // "--classe [mqtt://HOST:PORT]": the class view alone, on that broker or the settings' one.
+    if (premier == QLatin1String("--classe")) {
+        TConnexionMqtt connexion;
+        const TReglagesClasse reglages = LitReglagesClasse(*ouvreReglages());
+        connexion.hote = reglages.hote.isEmpty() ? QStringLiteral("localhost") : reglages.hote;
+        connexion.port = reglages.port;
+        connexion.utilisateur = reglages.utilisateur;
+        connexion.motDePasse = reglages.motDePasse;
+        connexion.tls = reglages.tls;
+        connexion.fichierCA = reglages.fichierCA;
+        if (arguments.size() > 2 ||
+            (arguments.size() == 2 && !LitAdresseMqtt(arguments[1], connexion))) {
+            QTextStream(stderr) << TexteAideLigneCommande();
+            return 2;
+        }
+        QApplication application(argc, argv);
+        nommeApplication();
+        TStyleProgramme::Installe();
+        installeDialogues(creeDialoguesQt());
+        TModeleClasse modele;
+        TFenetreClasse fenetre(modele);
+        modele.Ecoute(connexion);
+        TSignauxArret signaux;
+        QObject::connect(&signaux, &TSignauxArret::arretDemande, &fenetre, &QWidget::close);
+        fenetre.show();
+        return application.exec();
     }
 
     auto polices = PrechargeConfigurationPolices();
@@ -157,6 +188,9 @@ int main(int argc, char* argv[]) {
     };
     serveur.EnMesure = [&fenetre] { return fenetre.acq().EtatAcq == eaEnCours; };
     serveur.Demarre();
+
+    // The bench publishes to the class broker only when its user turned it on.
+    fenetre.AppliqueClasse();
 
     // A signal asks the window to close; it may still keep the program when samples are unsaved.
     TSignauxArret signaux;

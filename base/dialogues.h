@@ -23,6 +23,11 @@ public:
     // Returns the chosen path, empty when the box is cancelled.
     virtual QString choisitFichier(bool enregistrer, const QString& titre, const QString& filtre,
                                    const QString& extensionDefaut, const QString& nomInitial) = 0;
+    // Folder box; empty when cancelled (and where no box can be shown).
+    virtual QString choisitDossier(const QString& titre) {
+        Q_UNUSED(titre);
+        return {};
+    }
 };
 
 // The extension a name typed without one gets under a file box filter: "Tableur CSV (*.csv)"
@@ -58,9 +63,13 @@ public:
         vus << titre;
         return fichiers.isEmpty() ? QString() : fichiers.takeFirst();
     }
+    QString choisitDossier(const QString& titre) override {
+        vus << titre;
+        return fichiers.isEmpty() ? QString() : fichiers.takeFirst();
+    }
     QStringList vus;
     QList<bool> reponses;
     QStringList saisies;
-    // Paths the file boxes return, in order (cancel when empty).
+    // Paths the file and folder boxes return, in order (cancel when empty).
     QStringList fichiers;
 };

@@ -1,5 +1,7 @@
 #include "base/reglages.h"
 
+#include <QFile>
+#include <QSysInfo>
 #include <algorithm>
 
 std::unique_ptr<QSettings> ouvreReglages() {
@@ -81,4 +83,41 @@ void EcritAppareilsRecents(QSettings& reglages, const TAppareilsRecents& recents
                       recents.listeAppRecente ? QStringLiteral("1") : QStringLiteral("0"));
     for (int i = 0; i < noms.size(); ++i)
         reglages.setValue(cleNom(i), noms[i]);
+}
+
+TReglagesClasse LitReglagesClasse(const QSettings& r) {
+    TReglagesClasse c;
+    const auto texte = [&r](const char* cle) {
+        return r.value(QStringLiteral("Classe/") + QLatin1String(cle)).toString();
+    };
+    c.actif = litBooleen(r.value(QStringLiteral("Classe/Actif")), false);
+    c.hote = texte("Hote");
+    bool ok = false;
+    const int port = texte("Port").toInt(&ok);
+    if (ok && port > 0 && port <= 65535) c.port = port;
+    c.banc = texte("Banc");
+    c.utilisateur = texte("Utilisateur");
+    c.motDePasse = texte("MotDePasse");
+    c.tls = litBooleen(r.value(QStringLiteral("Classe/TLS")), false);
+    c.fichierCA = texte("FichierCA");
+    return c;
+}
+
+void EcritReglagesClasse(QSettings& r, const TReglagesClasse& c) {
+    r.setValue(QStringLiteral("Classe/Actif"), c.actif ? 1 : 0);
+    r.setValue(QStringLiteral("Classe/Hote"), c.hote);
+    r.setValue(QStringLiteral("Classe/Port"), c.port);
+    r.setValue(QStringLiteral("Classe/Banc"), c.banc);
+    r.setValue(QStringLiteral("Classe/Utilisateur"), c.utilisateur);
+    r.setValue(QStringLiteral("Classe/MotDePasse"), c.motDePasse);
+    r.setValue(QStringLiteral("Classe/TLS"), c.tls ? 1 : 0);
+    r.setValue(QStringLiteral("Classe/FichierCA"), c.fichierCA);
+    r.sync();
+    QFile::setPermissions(r.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString NomBancParDefaut() {
+    QString nom = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0);
+    nom.remove(QLatin1Char('/')).remove(QLatin1Char('+')).remove(QLatin1Char('#'));
+    return nom.isEmpty() ? QStringLiteral("banc") : nom;
 }

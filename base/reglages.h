@@ -28,3 +28,21 @@ struct TAppareilsRecents {
 void EcritAppareilsRecents(QSettings& reglages, const TAppareilsRecents& recents);
 // Sorted insertion without regard to case; a name already there is not added again.
 void AjouteNomTrie(QStringList& liste, const QString& nom);
+
+// The class settings ("Classe"): whether this bench publishes to the class broker, where, and
+// under which name. The password is kept here in clear text, in a file only the user may read.
+struct TReglagesClasse {
+    bool actif = false;
+    QString hote;
+    int port = 1883;
+    QString banc; // empty: the host's name
+    QString utilisateur;
+    QString motDePasse;
+    bool tls = false;
+    QString fichierCA;
+};
+[[nodiscard]] TReglagesClasse LitReglagesClasse(const QSettings& reglages);
+// Writes "Classe" and leaves the settings file readable by its owner only.
+void EcritReglagesClasse(QSettings& reglages, const TReglagesClasse& classe);
+// The bench name used when none is set: the host's name, or "banc" without one.
+[[nodiscard]] QString NomBancParDefaut();

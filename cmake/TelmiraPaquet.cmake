@@ -36,6 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "fonts-liberation2 | fonts-liberation, fonts-crosextra-carlito, fonts-dejavu-core, qt6-translations-l10n")
 # The beeps of the master-instrument mode play the desktop's alert sounds.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pipewire-bin | pulseaudio-utils")
+# The class broker usually runs on the teacher's computer.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pipewire-bin | pulseaudio-utils, mosquitto")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -34,6 +34,9 @@ public:
         if (ok) valeur = lu;
         return ok;
     }
+    QString choisitDossier(const QString& titre) override {
+        return QFileDialog::getExistingDirectory(parentActif(), titre);
+    }
     QString choisitFichier(bool enregistrer, const QString& titre, const QString& filtre,
                            const QString& extensionDefaut, const QString& nomInitial) override {
         // "caption|pattern|caption|pattern" becomes Qt's "caption;;caption".

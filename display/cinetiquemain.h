@@ -186,6 +186,8 @@ public:
     QAction* ExporteGrapheItem = nullptr;
     QAction* ImprimeItem = nullptr;
     QAction* ProgrammeAnalyseItem = nullptr;
+    QAction* ClasseItem = nullptr;
+    QAction* VueClasseItem = nullptr;
     QAction* QuitterItem = nullptr;
     QAction* OuvreDonneesItem = nullptr;
     QToolButton* AnalyseBtn = nullptr;
@@ -222,6 +224,15 @@ public:
     class TCfgAppDlg* CfgAppDlg_ = nullptr;     // child of the window
     // The transfer to the analysis program.
     std::unique_ptr<class TFormDDE> FormDDE;
+    // Publishing to the class broker, when the user's settings "Classe" turn it on.
+    std::unique_ptr<class TPublicationClasse> publicationClasse_;
+    // The class view opened from the menu, on the settings' broker.
+    std::unique_ptr<class TModeleClasse> modeleClasse_;
+    std::unique_ptr<class TFenetreClasse> fenetreClasse_;
+    // (Re)starts or stops publishing after the settings "Classe".
+    void AppliqueClasse();
+    void ClasseItemClick();
+    void VueClasseItemClick();
     // Registers the tm2 file type when the program closes (set by the program, not by tests).
     std::function<void()> EnregistreTypeFichierALaFermeture;
 

@@ -50,6 +50,8 @@ void TCinetiqueMain::ConnecteDialogues() {
     connect(BuretteBtn, &QToolButton::clicked, this, &TCinetiqueMain::BuretteBtnClick);
     connect(GestionAppareilsItem, &QAction::triggered, this,
             &TCinetiqueMain::ConfigurationItemClick);
+    connect(ClasseItem, &QAction::triggered, this, &TCinetiqueMain::ClasseItemClick);
+    connect(VueClasseItem, &QAction::triggered, this, &TCinetiqueMain::VueClasseItemClick);
     connect(AideBtn, &QToolButton::clicked, this, [this] { AfficheAide(this, sujets::sommaire); });
     installeToucheAide(this, sujets::general);
     connect(AProposBtn, &QToolButton::clicked, this, [this] {

@@ -123,6 +123,9 @@ void TCinetiqueMain::CreeBarres() {
     MenuFichier->addSeparator();
     GestionAppareilsItem = MenuFichier->addAction(QStringLiteral("Gestion &appareils"));
     MenuFichier->addSeparator();
+    ClasseItem = MenuFichier->addAction(QStringLiteral("Classe..."));
+    VueClasseItem = MenuFichier->addAction(QStringLiteral("Vue de la classe"));
+    MenuFichier->addSeparator();
     QuitterItem = MenuFichier->addAction(QStringLiteral("Quitter"));
     connect(QuitterItem, &QAction::triggered, this, &QWidget::close);
     FichierBtn->setMenu(MenuFichier);

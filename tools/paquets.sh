@@ -2,9 +2,9 @@
 # Installs the Debian packages the program needs, only those missing (sudo when not root).
 # Packages named as arguments are added to the list (tools/captures.sh asks for its own).
 set -euo pipefail
-paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev xvfb xauth
+paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libmosquitto-dev xvfb xauth
          fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito qt6-translations-l10n
-         libreoffice-calc-nogui gnumeric poppler-utils python3 "$@")  # the last four: tests
+         mosquitto libreoffice-calc-nogui gnumeric poppler-utils python3 "$@")  # the last five: tests
 manquants=()
 for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")

@@ -29,7 +29,8 @@ version="$(sed -n 's/^project(Telmira VERSION \([0-9.]*\).*/\1/p' "$racine/CMake
 [ "$(champ Version)" = "$version" ] || echec "version $(champ Version), le projet dit $version"
 depends="$(champ Depends)"
 for d in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6 \
-    libqt6printsupport6 libc6 fonts-liberation2 fonts-crosextra-carlito fonts-dejavu-core; do
+    libqt6printsupport6 libmosquitto1 libc6 fonts-liberation2 fonts-crosextra-carlito \
+    fonts-dejavu-core; do
     [[ "$depends" == *"$d"* ]] || echec "dépendance $d absente : $depends"
 done
 champ Description | grep -q dialout || echec "la description ne parle pas du groupe dialout"

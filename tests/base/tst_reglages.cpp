@@ -3,6 +3,7 @@
 #include "../commun/banc.h"
 #include "base/reglages.h"
 
+#include <QFile>
 #include <QTest>
 
 class TstReglages : public QObject {
@@ -87,6 +88,38 @@ private Q_SLOTS:
         const TAppareilsRecents relu = LitAppareilsRecents(*ouvreReglages());
         QCOMPARE(relu.noms, neuf);
         QVERIFY(relu.listeAppRecente);
+    }
+
+    // The class settings hold a password: once written, only their owner reads the file.
+    void classe() {
+        {
+            const auto r = ouvreReglages();
+            r->setValue("AppareilRecent/Liste", "1");
+            r->sync();
+            QFile::setPermissions(r->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadOther |
+                                                     QFileDevice::ReadGroup);
+        }
+        QVERIFY(!LitReglagesClasse(*ouvreReglages()).actif);
+        QCOMPARE(LitReglagesClasse(*ouvreReglages()).port, 1883);
+        const TReglagesClasse ecrits{true,     "salle-b12", 1884, "paillasse-3",
+                                     "classe", "s3cr3t;=",  true, "/etc/ca.pem"};
+        {
+            const auto r = ouvreReglages();
+            EcritReglagesClasse(*r, ecrits);
+            QCOMPARE(QFile::permissions(r->fileName()) &
+                         ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            r->setValue("Classe/Port", "99999");
+        }
+        const TReglagesClasse lus = LitReglagesClasse(*ouvreReglages());
+        QVERIFY(lus.actif && lus.tls);
+        QCOMPARE(lus.port, 1883);
+        QCOMPARE(lus.hote, ecrits.hote);
+        QCOMPARE(lus.banc, ecrits.banc);
+        QCOMPARE(lus.motDePasse, ecrits.motDePasse);
+        QCOMPARE(lus.fichierCA, ecrits.fichierCA);
+        QVERIFY(!NomBancParDefaut().contains(QLatin1Char('/')));
     }
 };
 

@@ -14,6 +14,9 @@
 #   CHARGE_ENVELOPPE="heaptrack -o /tmp/h"  runs the program under that command, to profile it
 #                                           (the figures printed are then not the program's)
 #   CHARGE_GARDE=1                          keeps the run's folder
+#   CHARGE_PUBLIE=HOTE:PORT                 the program also publishes to that MQTT broker (the
+#                                           settings "Classe" turned on): run with and without
+#                                           to tell what publishing costs
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$racine/build"
@@ -102,6 +105,11 @@ export HOME="$dossier/maison" XDG_CONFIG_HOME="$dossier/maison/.config"
 export XDG_DATA_HOME="$dossier/maison/.local/share" XDG_STATE_HOME="$dossier/maison/.local/state"
 export XDG_RUNTIME_DIR="$dossier/maison/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+if [ -n "${CHARGE_PUBLIE:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/Telmira"
+    printf '[Classe]\nActif=1\nHote=%s\nPort=%s\nBanc=charge\n' "${CHARGE_PUBLIE%%:*}" \
+        "${CHARGE_PUBLIE##*:}" >"$XDG_CONFIG_HOME/Telmira/Telmira.conf"
+fi
 affichage="${DISPLAY:-}"
 if [ -z "${DISPLAY:-}" ]; then
     if command -v Xvfb >/dev/null; then

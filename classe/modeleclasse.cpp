@@ -1,0 +1,278 @@
+#include "classe/modeleclasse.h"
+
+#include "base/horloge.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cmath>
+
+namespace {
+constexpr int tailleMaxNom = 64;
+
+bool nomPermis(const QString& nom) {
+    return !nom.isEmpty() && nom.size() <= tailleMaxNom && !nom.contains(QLatin1Char('/')) &&
+           !nom.contains(QLatin1Char('+')) && !nom.contains(QLatin1Char('#'));
+}
+
+bool litObjet(const QByteArray& contenu, QJsonObject& objet) {
+    QJsonParseError erreur{};
+    const QJsonDocument doc = QJsonDocument::fromJson(contenu, &erreur);
+    if (erreur.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    objet = doc.object();
+    return true;
+}
+
+double litNombre(const QJsonValue& v) {
+    return v.isDouble() ? v.toDouble() : qQNaN();
+}
+
+// Plain text of a live value: a number and nothing else.
+bool litValeur(const QByteArray& contenu, double& valeur) {
+    bool ok = false;
+    valeur = contenu.trimmed().toDouble(&ok);
+    return ok && contenu.size() <= 64;
+}
+} // namespace
+
+bool TBanc::muette(int v, quint32 maintenantMs) const {
+    if (v < 0 || v >= voies.size() || !enLigne) return false;
+    const TVoieBanc& voie = voies[v];
+    if (voie.stabilite == QLatin1String("muette")) return true;
+    return voie.recue && maintenantMs - voie.recueMs > quint32(TModeleClasse::silenceMs);
+}
+
+bool TBanc::arretee() const {
+    return etat == QLatin1String("terminee") || etat == QLatin1String("arret");
+}
+
+QString TRebuts::Texte() const {
+    return QStringLiteral("Messages ignorés : %1 (malformés %2, trop grands %3, sujets inconnus "
+                          "%4, noms interdits %5, au-delà des limites %6)")
+        .arg(total())
+        .arg(malformes)
+        .arg(tropGrands)
+        .arg(sujetsInconnus)
+        .arg(nomsInterdits)
+        .arg(tropNombreux);
+}
+
+TModeleClasse::TModeleClasse(const QString& prefixe, QObject* parent)
+    : QObject(parent), prefixe_(prefixe) {}
+
+TModeleClasse::~TModeleClasse() = default;
+
+void TModeleClasse::Ecoute(const TConnexionMqtt& connexion) {
+    client_ = std::make_unique<TClientMqtt>(QString());
+    connect(client_.get(), &TClientMqtt::messagesRecus, this, &TModeleClasse::Traite);
+    connect(client_.get(), &TClientMqtt::connexionEtablie, this,
+            [this] { Q_EMIT connexionChangee(true); });
+    connect(client_.get(), &TClientMqtt::connexionPerdue, this,
+            [this] { Q_EMIT connexionChangee(false); });
+    client_->Abonne(prefixe_ + QLatin1String("/#"), 1);
+    client_->Connecte(connexion);
+}
+
+bool TModeleClasse::connecte() const {
+    return client_ && client_->connecte();
+}
+
+void TModeleClasse::Traite(const QList<TMessageMqtt>& messages) {
+    for (const TMessageMqtt& m : messages)
+        TraiteUn(m);
+    Q_EMIT change();
+}
+
+TBanc* TModeleClasse::banc(const QString& nom) {
+    for (TBanc& b : bancs_)
+        if (b.nom == nom) return &b;
+    if (bancs_.size() >= maxBancs) {
+        ++rebuts_.tropNombreux;
+        return nullptr;
+    }
+    TBanc b;
+    b.nom = nom;
+    bancs_.append(std::move(b));
+    return &bancs_.last();
+}
+
+void TModeleClasse::TraiteUn(const TMessageMqtt& m) {
+    if (m.contenu.size() > tailleMaxMessage) {
+        ++rebuts_.tropGrands;
+        return;
+    }
+    // "<prefixe>/<banc>/<fin>", the end being one of the documented topics.
+    if (!m.sujet.startsWith(prefixe_ + QLatin1Char('/'))) {
+        ++rebuts_.sujetsInconnus;
+        return;
+    }
+    const QString reste = m.sujet.mid(prefixe_.size() + 1);
+    const qsizetype barre = reste.indexOf(QLatin1Char('/'));
+    const QString nom = reste.left(barre);
+    const QString fin = barre < 0 ? QString() : reste.mid(barre + 1);
+    if (!nomPermis(nom)) {
+        ++rebuts_.nomsInterdits;
+        return;
+    }
+    const QStringList parties = fin.split(QLatin1Char('/'));
+    const bool voie =
+        parties.size() == 3 && parties[0] == QLatin1String("voie") &&
+        (parties[2] == QLatin1String("valeur") || parties[2] == QLatin1String("stabilite"));
+    const bool connu = voie || fin == QLatin1String("description") ||
+                       fin == QLatin1String("connexion") || fin == QLatin1String("echantillon") ||
+                       fin == QLatin1String("evenement");
+    if (!connu) {
+        ++rebuts_.sujetsInconnus;
+        return;
+    }
+    // An empty retained message clears a topic (a bench withdrawn by its owner).
+    if (m.contenu.isEmpty() && fin == QLatin1String("description")) {
+        bancs_.removeIf([&nom](const TBanc& b) { return b.nom == nom; });
+        return;
+    }
+    TBanc* b = banc(nom);
+    if (!b) return;
+    bool pris = true;
+    if (fin == QLatin1String("description"))
+        pris = LitDescription(*b, m.contenu);
+    else if (fin == QLatin1String("connexion")) {
+        pris = m.contenu == "en_ligne" || m.contenu == "hors_ligne";
+        if (pris) b->enLigne = m.contenu == "en_ligne";
+    } else if (fin == QLatin1String("echantillon"))
+        pris = LitEchantillon(*b, m.contenu);
+    else if (fin == QLatin1String("evenement"))
+        pris = LitEvenement(*b, m.contenu);
+    else {
+        bool ok = false;
+        const int v = parties[1].toInt(&ok) - 1;
+        pris = ok && v >= 0 && v < TBanc::MaxVoies;
+        if (pris && v >= b->voies.size()) b->voies.resize(v + 1);
+        if (pris && parties[2] == QLatin1String("valeur")) {
+            double x = 0;
+            pris = litValeur(m.contenu, x);
+            if (pris) {
+                TVoieBanc& voieBanc = b->voies[v];
+                voieBanc.valeur = x;
+                voieBanc.recue = true;
+                voieBanc.recueMs = horloge().millisecondes();
+                if (voieBanc.stabilite == QLatin1String("muette")) voieBanc.stabilite.clear();
+            }
+        } else if (pris) {
+            const QString s = QString::fromUtf8(m.contenu);
+            pris = s == QLatin1String("stable") || s == QLatin1String("instable") ||
+                   s == QLatin1String("muette");
+            if (pris) b->voies[v].stabilite = s;
+        }
+    }
+    if (!pris) ++rebuts_.malformes;
+}
+
+bool TModeleClasse::LitDescription(TBanc& b, const QByteArray& contenu) {
+    QJsonObject o;
+    if (!litObjet(contenu, o) || !o.value(QStringLiteral("voies")).isArray()) return false;
+    const QJsonArray voies = o.value(QStringLiteral("voies")).toArray();
+    if (voies.size() > TBanc::MaxVoies) return false;
+    b.decrit = true;
+    b.version = o.value(QStringLiteral("version")).toString().left(32);
+    b.mode = o.value(QStringLiteral("mode")).toString().left(32);
+    b.etat = o.value(QStringLiteral("etat")).toString().left(32);
+    b.deltat = o.value(QStringLiteral("deltat")).toInt();
+    b.duree = o.value(QStringLiteral("duree")).toInt();
+    const QJsonObject abscisse = o.value(QStringLiteral("abscisse")).toObject();
+    b.nomAbscisse = abscisse.value(QStringLiteral("nom")).toString().left(64);
+    b.uniteAbscisse = abscisse.value(QStringLiteral("unite")).toString().left(32);
+    b.voies.resize(voies.size());
+    for (qsizetype v = 0; v < voies.size(); ++v) {
+        const QJsonObject voie = voies[v].toObject();
+        b.voies[v].appareil = voie.value(QStringLiteral("appareil")).toString().left(64);
+        b.voies[v].symbole = voie.value(QStringLiteral("symbole")).toString().left(32);
+        b.voies[v].unite = voie.value(QStringLiteral("unite")).toString().left(32);
+    }
+    return true;
+}
+
+bool TModeleClasse::LitEchantillon(TBanc& b, const QByteArray& contenu) {
+    QJsonObject o;
+    if (!litObjet(contenu, o)) return false;
+    const QJsonValue index = o.value(QStringLiteral("index"));
+    const QJsonValue valeurs = o.value(QStringLiteral("valeurs"));
+    if (!index.isDouble() || !valeurs.isArray() || valeurs.toArray().size() > TBanc::MaxVoies)
+        return false;
+    TEchantillonRecu e;
+    e.index = index.toInt(-1);
+    if (e.index < 0) return false;
+    e.abscisse = litNombre(o.value(QStringLiteral("abscisse")));
+    for (const QJsonValue& v : valeurs.toArray())
+        e.valeurs.append(litNombre(v));
+    // A sample sent again after a reconnection is recognised by its index.
+    if (!b.echantillons.isEmpty() && e.index <= b.echantillons.last().index) return true;
+    if (b.echantillons.size() >= maxEchantillons) {
+        ++rebuts_.tropNombreux;
+        return true;
+    }
+    b.echantillons.append(std::move(e));
+    return true;
+}
+
+bool TModeleClasse::LitEvenement(TBanc& b, const QByteArray& contenu) {
+    QJsonObject o;
+    if (!litObjet(contenu, o)) return false;
+    const QString type = o.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("debut")) {
+        b.echantillons.clear();
+    } else if (type == QLatin1String("remplaces")) {
+        const int depuis = o.value(QStringLiteral("depuis")).toInt(-1);
+        if (depuis < 0) return false;
+        b.echantillons.removeIf([depuis](const TEchantillonRecu& e) { return e.index >= depuis; });
+    } else if (type == QLatin1String("pas_de_reponse") || type == QLatin1String("reponses")) {
+        b.probleme = o.value(QStringLiteral("texte")).toString().left(200);
+    } else if (type != QLatin1String("fin") && type != QLatin1String("repere")) {
+        return false;
+    }
+    return true;
+}
+
+QString TModeleClasse::NomFichier(const QString& banc) {
+    QString nom = banc;
+    for (QChar& c : nom)
+        if (c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*') ||
+            c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
+            c == QLatin1Char('>') || c == QLatin1Char('|') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    if (nom.startsWith(QLatin1Char('.'))) nom.prepend(QLatin1Char('_'));
+    return nom + QLatin1String(".csv");
+}
+
+QStringList TModeleClasse::Rassemble(const QString& dossier) const {
+    QStringList ecrits;
+    const QDir d(dossier);
+    for (const TBanc& b : bancs_) {
+        if (b.echantillons.isEmpty()) continue;
+        QSaveFile f(d.filePath(NomFichier(b.nom)));
+        if (!f.open(QIODevice::WriteOnly)) continue;
+        QTextStream t(&f);
+        const auto colonne = [](const QString& nom, const QString& unite) {
+            QString c = nom;
+            if (!unite.isEmpty()) c += QStringLiteral(" (") + unite + QLatin1Char(')');
+            return QStringLiteral("\"") + c.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                   QLatin1Char('"');
+        };
+        t << colonne(b.nomAbscisse.isEmpty() ? QStringLiteral("x") : b.nomAbscisse,
+                     b.uniteAbscisse);
+        for (const TVoieBanc& v : b.voies)
+            t << ';' << colonne(v.symbole, v.unite);
+        t << '\n';
+        for (const TEchantillonRecu& e : b.echantillons) {
+            t << (std::isfinite(e.abscisse) ? QString::number(e.abscisse, 'g', 12) : QString());
+            for (double x : e.valeurs)
+                t << ';' << (std::isfinite(x) ? QString::number(x, 'g', 12) : QString());
+            t << '\n';
+        }
+        t.flush();
+        if (f.commit()) ecrits << f.fileName();
+    }
+    return ecrits;
+}

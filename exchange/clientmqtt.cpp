@@ -1,0 +1,198 @@
+#include "exchange/clientmqtt.h"
+
+#include <QMetaObject>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+#include <mosquitto.h>
+#include <mutex>
+#include <vector>
+
+bool LitAdresseMqtt(const QString& texte, TConnexionMqtt& connexion) {
+    QString t = texte.trimmed();
+    if (t.isEmpty()) return false;
+    if (!t.contains(QLatin1String("://"))) t.prepend(QLatin1String("mqtt://"));
+    const QUrl url(t, QUrl::StrictMode);
+    const QString schema = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() ||
+        (schema != QLatin1String("mqtt") && schema != QLatin1String("mqtts")) ||
+        (!url.path().isEmpty() && url.path() != QLatin1String("/")))
+        return false;
+    const bool tls = schema == QLatin1String("mqtts");
+    const int port = url.port(tls ? 8883 : 1883);
+    if (port <= 0 || port > 65535) return false;
+    connexion.hote = url.host();
+    connexion.port = port;
+    if (tls) connexion.tls = true;
+    return true;
+}
+
+namespace {
+void initialiseBibliotheque() {
+    static std::once_flag fait;
+    std::call_once(fait, [] { mosquitto_lib_init(); });
+}
+} // namespace
+
+struct TClientMqtt::Prive {
+    struct Liberation {
+        void operator()(mosquitto* m) const { mosquitto_destroy(m); }
+    };
+    std::unique_ptr<mosquitto, Liberation> mosq;
+    bool boucleLancee = false;
+    std::atomic<bool> connecte{false};
+    std::atomic<qint64> recus{0};
+    // QoS 1 and 2 messages not yet acknowledged by the broker.
+    std::atomic<int> enAttente{0};
+
+    // Shared with the network thread.
+    std::mutex verrou;
+    std::vector<std::pair<QByteArray, int>> abonnements;
+    QList<TMessageMqtt> arrivee;
+    bool distributionPrevue = false;
+};
+
+TClientMqtt::TClientMqtt(const QString& idClient, bool sessionDurable, QObject* parent)
+    : QObject(parent), d(std::make_unique<Prive>()) {
+    initialiseBibliotheque();
+    const QByteArray id = idClient.toUtf8();
+    d->mosq.reset(mosquitto_new(id.isEmpty() ? nullptr : id.constData(),
+                                !sessionDurable || id.isEmpty(), this));
+    if (!d->mosq) return;
+    mosquitto_int_option(d->mosq.get(), MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_reconnect_delay_set(d->mosq.get(), 1, 30, true);
+    mosquitto_connect_callback_set(d->mosq.get(), [](mosquitto* m, void* obj, int rc) {
+        auto* client = static_cast<TClientMqtt*>(obj);
+        if (rc != 0) return;
+        {
+            std::lock_guard garde(client->d->verrou);
+            for (const auto& [filtre, qos] : client->d->abonnements)
+                mosquitto_subscribe(m, nullptr, filtre.constData(), qos);
+        }
+        QMetaObject::invokeMethod(
+            client, [client] { client->ChangeConnexion(true); }, Qt::QueuedConnection);
+    });
+    mosquitto_publish_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int) {
+        --static_cast<TClientMqtt*>(obj)->d->enAttente;
+    });
+    mosquitto_disconnect_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int) {
+        auto* client = static_cast<TClientMqtt*>(obj);
+        QMetaObject::invokeMethod(
+            client, [client] { client->ChangeConnexion(false); }, Qt::QueuedConnection);
+    });
+    mosquitto_message_callback_set(
+        d->mosq.get(), [](mosquitto*, void* obj, const mosquitto_message* m) {
+            auto* client = static_cast<TClientMqtt*>(obj);
+            TMessageMqtt message{QString::fromUtf8(m->topic),
+                                 QByteArray(static_cast<const char*>(m->payload), m->payloadlen),
+                                 m->retain};
+            bool prevoir = false;
+            {
+                std::lock_guard garde(client->d->verrou);
+                client->d->arrivee.append(std::move(message));
+                prevoir = !std::exchange(client->d->distributionPrevue, true);
+            }
+            // One hand-over for a whole burst of messages.
+            if (prevoir)
+                QMetaObject::invokeMethod(
+                    client, [client] { client->Distribue(); }, Qt::QueuedConnection);
+        });
+}
+
+TClientMqtt::~TClientMqtt() {
+    Deconnecte(0);
+}
+
+void TClientMqtt::Testament(const QString& sujet, const QByteArray& contenu, bool conserve) {
+    if (!d->mosq) return;
+    const QByteArray s = sujet.toUtf8();
+    mosquitto_will_set(d->mosq.get(), s.constData(), int(contenu.size()), contenu.constData(), 1,
+                       conserve);
+}
+
+bool TClientMqtt::Connecte(const TConnexionMqtt& c) {
+    if (!d->mosq || d->boucleLancee) return false;
+    mosquitto* m = d->mosq.get();
+    if (!c.utilisateur.isEmpty()) {
+        const QByteArray u = c.utilisateur.toUtf8(), p = c.motDePasse.toUtf8();
+        mosquitto_username_pw_set(m, u.constData(), p.isEmpty() ? nullptr : p.constData());
+    }
+    if (c.tls) {
+        const QByteArray ca = c.fichierCA.toLocal8Bit();
+        if (mosquitto_tls_set(m, ca.isEmpty() ? nullptr : ca.constData(),
+                              ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr,
+                              nullptr) != MOSQ_ERR_SUCCESS)
+            return false;
+    }
+    const QByteArray hote = c.hote.toUtf8();
+    // A broker absent at the start is retried by the loop, like one lost later.
+    mosquitto_connect_async(m, hote.constData(), c.port, 30);
+    if (mosquitto_loop_start(m) != MOSQ_ERR_SUCCESS) return false;
+    d->boucleLancee = true;
+    return true;
+}
+
+void TClientMqtt::Deconnecte(int attenteMs) {
+    if (!d->mosq || !d->boucleLancee) return;
+    mosquitto* m = d->mosq.get();
+    // The queue gets a moment to empty (and the broker to come back).
+    for (int t = 0; t < attenteMs && (d->enAttente > 0 || mosquitto_want_write(m)); t += 20)
+        QThread::msleep(20);
+    mosquitto_disconnect(m);
+    mosquitto_loop_stop(m, false);
+    d->boucleLancee = false;
+    d->connecte = false;
+}
+
+bool TClientMqtt::Publie(const QString& sujet, const QByteArray& contenu, int qos, bool conserve) {
+    if (!d->mosq) return false;
+    if (qos == 0 && !d->connecte) return false;
+    const QByteArray s = sujet.toUtf8();
+    if (qos > 0) ++d->enAttente;
+    const int rc = mosquitto_publish(d->mosq.get(), nullptr, s.constData(), int(contenu.size()),
+                                     contenu.constData(), qos, conserve);
+    if (qos > 0 && rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN) --d->enAttente;
+    // Without a connection a QoS 1 message stays in the queue all the same.
+    return rc == MOSQ_ERR_SUCCESS || (qos > 0 && rc == MOSQ_ERR_NO_CONN);
+}
+
+void TClientMqtt::Abonne(const QString& filtre, int qos) {
+    if (!d->mosq) return;
+    const QByteArray f = filtre.toUtf8();
+    std::lock_guard garde(d->verrou);
+    d->abonnements.emplace_back(f, qos);
+    if (d->connecte) mosquitto_subscribe(d->mosq.get(), nullptr, f.constData(), qos);
+}
+
+int TClientMqtt::enAttente() const {
+    return d->enAttente;
+}
+
+bool TClientMqtt::connecte() const {
+    return d->connecte;
+}
+
+qint64 TClientMqtt::recus() const {
+    return d->recus;
+}
+
+void TClientMqtt::Distribue() {
+    QList<TMessageMqtt> lot;
+    {
+        std::lock_guard garde(d->verrou);
+        lot.swap(d->arrivee);
+        d->distributionPrevue = false;
+    }
+    if (lot.isEmpty()) return;
+    d->recus += lot.size();
+    Q_EMIT messagesRecus(lot);
+}
+
+void TClientMqtt::ChangeConnexion(bool etablie) {
+    if (d->connecte == etablie) return;
+    d->connecte = etablie;
+    if (etablie)
+        Q_EMIT connexionEtablie();
+    else
+        Q_EMIT connexionPerdue();
+}

@@ -1,0 +1,172 @@
+// The class view's data fed message by message, without a broker: what it keeps, what it
+// counts and drops.
+#include "../commun/banc.h"
+#include "base/horloge.h"
+#include "classe/modeleclasse.h"
+
+#include <QFile>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TMessageMqtt)
+
+namespace {
+const QByteArray description =
+    R"({"version":"0.1","banc":"b1","mode":"temps","etat":"en_cours","deltat":1,"duree":60,)"
+    R"("abscisse":{"nom":"t","unite":"s"},"voies":[{"appareil":"pH-mètre","symbole":"pH","unite":""},)"
+    R"({"appareil":"Thermomètre","symbole":"T","unite":"°C"}]})";
+
+TMessageMqtt message(const QString& sujet, const QByteArray& contenu) {
+    return {sujet, contenu, false};
+}
+} // namespace
+
+class TstModeleClasse : public QObject {
+    Q_OBJECT
+    QTemporaryDir dossier_;
+
+private Q_SLOTS:
+    void initTestCase() { banc::reglagesPrives(dossier_); }
+
+    void rebuts_data() {
+        QTest::addColumn<QString>("sujet");
+        QTest::addColumn<QByteArray>("contenu");
+        QTest::addColumn<QString>("compte");
+        QTest::newRow("json tronqué")
+            << "telmira/b1/description" << QByteArray("{\"voies\":[") << "malformes";
+        QTest::newRow("pas un objet")
+            << "telmira/b1/description" << QByteArray("[1,2]") << "malformes";
+        QTest::newRow("dix voies")
+            << "telmira/b1/description"
+            << QByteArray(R"({"voies":[{},{},{},{},{},{},{},{},{},{}]})") << "malformes";
+        QTest::newRow("valeur en lettres")
+            << "telmira/b1/voie/1/valeur" << QByteArray("sept") << "malformes";
+        QTest::newRow("voie 10") << "telmira/b1/voie/10/valeur" << QByteArray("7") << "malformes";
+        QTest::newRow("voie 0") << "telmira/b1/voie/0/valeur" << QByteArray("7") << "malformes";
+        QTest::newRow("stabilité inconnue")
+            << "telmira/b1/voie/1/stabilite" << QByteArray("bof") << "malformes";
+        QTest::newRow("échantillon sans index")
+            << "telmira/b1/echantillon" << QByteArray(R"({"valeurs":[1]})") << "malformes";
+        QTest::newRow("index négatif")
+            << "telmira/b1/echantillon" << QByteArray(R"({"index":-3,"valeurs":[1]})")
+            << "malformes";
+        QTest::newRow("événement inconnu")
+            << "telmira/b1/evenement" << QByteArray(R"({"type":"boum"})") << "malformes";
+        QTest::newRow("connexion inconnue")
+            << "telmira/b1/connexion" << QByteArray("peut-être") << "malformes";
+        QTest::newRow("trop grand")
+            << "telmira/b1/description" << QByteArray(TModeleClasse::tailleMaxMessage + 1, ' ')
+            << "tropGrands";
+        QTest::newRow("sujet inconnu")
+            << "telmira/b1/commande" << QByteArray("acquerir") << "sujetsInconnus";
+        QTest::newRow("hors préfixe") << "autre/b1/description" << description << "sujetsInconnus";
+        QTest::newRow("sans fin") << "telmira/b1" << description << "sujetsInconnus";
+        QTest::newRow("plus") << "telmira/b+1/description" << description << "nomsInterdits";
+        QTest::newRow("dièse") << "telmira/#b/description" << description << "nomsInterdits";
+        QTest::newRow("vide") << "telmira//description" << description << "nomsInterdits";
+        QTest::newRow("nom trop long")
+            << QStringLiteral("telmira/%1/description").arg(QString(65, QLatin1Char('x')))
+            << description << "nomsInterdits";
+    }
+    void rebuts() {
+        QFETCH(QString, sujet);
+        QFETCH(QByteArray, contenu);
+        QFETCH(QString, compte);
+        TModeleClasse m;
+        m.Traite({message(sujet, contenu)});
+        const TRebuts& r = m.rebuts();
+        const QHash<QString, qint64> comptes{{"malformes", r.malformes},
+                                             {"tropGrands", r.tropGrands},
+                                             {"sujetsInconnus", r.sujetsInconnus},
+                                             {"nomsInterdits", r.nomsInterdits}};
+        QCOMPARE(comptes.value(compte), 1);
+        QCOMPARE(r.total(), 1);
+        for (const TBanc& b : m.bancs())
+            QVERIFY(!b.decrit);
+        QVERIFY(r.Texte().contains(QStringLiteral("Messages ignorés : 1")));
+    }
+
+    // Samples sent again after a reconnection, taken back (undo), or from a new run.
+    void echantillons() {
+        TModeleClasse m;
+        const QString s = QStringLiteral("telmira/b1/echantillon");
+        const auto e = [](int i, const char* valeurs) {
+            return QStringLiteral(R"({"index":%1,"abscisse":%2,"valeurs":%3})")
+                .arg(i)
+                .arg(i * 2)
+                .arg(valeurs)
+                .toUtf8();
+        };
+        m.Traite({message(QStringLiteral("telmira/b1/description"), description),
+                  message(s, e(0, "[7.0,21.5]")), message(s, e(1, "[null,21.6]")),
+                  message(s, e(1, "[7.1,21.6]")), message(s, e(0, "[7.0,21.5]")),
+                  message(s, e(2, "[7.2,21.7]"))});
+        QCOMPARE(m.bancs().size(), 1);
+        const TBanc& b = m.bancs().first();
+        QVERIFY(b.decrit);
+        QCOMPARE(b.voies.size(), 2);
+        QCOMPARE(b.voies[1].unite, QStringLiteral("°C"));
+        QCOMPARE(b.echantillons.size(), 3);
+        QVERIFY(std::isnan(b.echantillons[1].valeurs[0]));
+        QCOMPARE(b.echantillons[2].abscisse, 4.0);
+        m.Traite(
+            {message(QStringLiteral("telmira/b1/evenement"), R"({"type":"remplaces","depuis":1})"),
+             message(s, e(1, "[8,22]"))});
+        QCOMPARE(m.bancs().first().echantillons.size(), 2);
+        QCOMPARE(m.bancs().first().echantillons[1].valeurs[0], 8.0);
+        m.Traite({message(QStringLiteral("telmira/b1/evenement"), R"({"type":"debut"})"),
+                  message(QStringLiteral("telmira/b1/connexion"), "hors_ligne")});
+        QVERIFY(m.bancs().first().echantillons.isEmpty());
+        QVERIFY(!m.bancs().first().enLigne);
+        QCOMPARE(m.rebuts().total(), 0);
+    }
+
+    // Thousands of bench names cannot make the view grow without bound.
+    void bancsLimites() {
+        TModeleClasse m;
+        QList<TMessageMqtt> lot;
+        for (int i = 0; i < TModeleClasse::maxBancs + 500; ++i)
+            lot << message(QStringLiteral("telmira/b%1/description").arg(i), description);
+        m.Traite(lot);
+        QCOMPARE(m.bancs().size(), TModeleClasse::maxBancs);
+        QCOMPARE(m.rebuts().tropNombreux, 500);
+    }
+
+    void silence() {
+        auto h = std::make_unique<HorlogeManuelle>();
+        HorlogeManuelle* horlogeTest = h.get();
+        auto ancienne = installeHorloge(std::move(h));
+        TModeleClasse m;
+        m.Traite({message(QStringLiteral("telmira/b1/description"), description),
+                  message(QStringLiteral("telmira/b1/voie/1/valeur"), "7.01"),
+                  message(QStringLiteral("telmira/b1/voie/2/stabilite"), "muette")});
+        const TBanc& b = m.bancs().first();
+        QCOMPARE(b.voies[0].valeur, 7.01);
+        QVERIFY(!b.muette(0, horlogeTest->millisecondes()));
+        QVERIFY(b.muette(1, horlogeTest->millisecondes()));
+        horlogeTest->avance(TModeleClasse::silenceMs + 1);
+        QVERIFY(b.muette(0, horlogeTest->millisecondes()));
+        installeHorloge(std::move(ancienne));
+    }
+
+    void rassemble() {
+        TModeleClasse m;
+        m.Traite({message(QStringLiteral("telmira/b1/description"), description),
+                  message(QStringLiteral("telmira/b1/echantillon"),
+                          R"({"index":0,"abscisse":0,"valeurs":[7.5,null]})"),
+                  message(QStringLiteral("telmira/b1/echantillon"),
+                          R"({"index":1,"abscisse":1,"valeurs":[7.25,21.5]})"),
+                  message(QStringLiteral("telmira/b2/description"), description)});
+        QTemporaryDir sortie;
+        const QStringList ecrits = m.Rassemble(sortie.path());
+        QCOMPARE(ecrits, QStringList{sortie.filePath(QStringLiteral("b1.csv"))});
+        QFile f(ecrits.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("\"t (s)\";\"pH\";\"T (°C)\"\n0;7.5;\n1;7.25;21.5\n"));
+        QCOMPARE(TModeleClasse::NomFichier(QStringLiteral("..\\a:b")),
+                 QStringLiteral("_.._a_b.csv"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstModeleClasse)
+#include "tst_modeleclasse.moc"
