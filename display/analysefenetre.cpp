@@ -23,9 +23,12 @@ const QString filtreDonnees = QStringLiteral(
     "Données (*.kw3 *.txt *.csv)|*.kw3;*.txt;*.csv|Kalvento (*.kw3)|*.kw3|Tableur ASCII "
     "(*.txt)|*.txt|Tableur CSV (*.csv)|*.csv");
 
+// A data file that exists: any other argument only waits on the clipboard, as it always did.
 bool estFichierDonnees(const QString& chemin) {
-    const QString e = QFileInfo(chemin).suffix().toLower();
-    return e == QLatin1String("kw3") || e == QLatin1String("txt") || e == QLatin1String("csv");
+    const QFileInfo info(chemin);
+    const QString e = info.suffix().toLower();
+    return info.isFile() &&
+           (e == QLatin1String("kw3") || e == QLatin1String("txt") || e == QLatin1String("csv"));
 }
 } // namespace
 

@@ -27,7 +27,7 @@ const QByteArray enteteEntree = "[Desktop Entry]\n"
                                 "Name=Acquisition Telmira\n"
                                 "Comment=Acquisition par appareils \xc3\xa0 sortie Telmira\n";
 const QByteArray enteteMime = "<?xml";
-const QByteArray marqueEntree = "\nMimeType=application/x-telmira-config;\n";
+const QByteArray marqueEntree = "\nMimeType=application/x-telmira-config;";
 const QByteArray marqueMime = "<comment>Fichier config. ";
 
 // Removes a file this program wrote (it begins with `entete` and holds `marque`); false when
@@ -109,12 +109,12 @@ bool EnregistreTypeFichier(const QString& dossierDonnees, bool majBases,
     const QString mime =
         QString::fromUtf8(modele.readAll())
             .replace(QStringLiteral("Fichier config. telmira"), echappeXml(commentaire));
-    const QString entree =
-        QString::fromUtf8(enteteEntree) + QStringLiteral("Exec=%1\n"
-                                                         "MimeType=%2;%3;\n"
-                                                         "Terminal=false\n"
-                                                         "Categories=Education;Science;\n")
-                                              .arg(LigneExec(exe), TypeMimeConfig, TypesMimeDonnees);
+    const QString entree = QString::fromUtf8(enteteEntree) +
+                           QStringLiteral("Exec=%1\n"
+                                          "MimeType=%2;%3;\n"
+                                          "Terminal=false\n"
+                                          "Categories=Education;Science;\n")
+                               .arg(LigneExec(exe), TypeMimeConfig, TypesMimeDonnees);
 
     const bool mimeChange = ecritSiChange(fichierMime, mime.toUtf8());
     const bool entreeChange = ecritSiChange(fichierEntree, entree.toUtf8());
