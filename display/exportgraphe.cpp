@@ -69,6 +69,8 @@ void TPageGraphe::dessine(QPainter& p) const {
     g.Police = police;
     g.quadrillage = quadrillage;
     g.loupeAuto = loupeAuto;
+    g.references = references;
+    g.analyses = analyses;
     g.LimiteFenetre = zoneGraphe();
     g.DessineSur(p);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "analyse/analyse.h"
 #include "exchange/donnees.h"
+#include "exchange/lecture.h"
 
 #include <QFont>
 #include <QRect>
@@ -24,6 +26,9 @@ struct TPageGraphe {
     QFont police;
     bool quadrillage = true;
     bool loupeAuto = false;
+    // The runs kept as references and the analysis results, drawn as on screen; none when null.
+    const QList<TReference>* references = nullptr;
+    const QList<TTraceAnalyse>* analyses = nullptr;
 
     // The page of `acq`, its header dated `date`; `police` is the plot's (its size in pixels).
     TPageGraphe(const TPageDonnees& acq, const QString& date, const QFont& police);

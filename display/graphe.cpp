@@ -235,10 +235,12 @@ void Tgraphe::DessineSur(QPainter& p) {
     peintre_ = &p;
     prepareCadre(p);
     if (quadrillage) DrawAxis();
+    TraceReferences();
     for (int v = 0; v < std::min(NbreVoies, MaxVoies); ++v)
         TraceChemin(v);
     for (const Trepere& r : ListeRepere)
         TraceRepere(r);
+    TraceAnalyses();
     peintre_ = nullptr;
     p.restore();
 }

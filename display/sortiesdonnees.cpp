@@ -101,6 +101,8 @@ TPageGraphe TCinetiqueMain::PageGraphe() const {
     TPageGraphe page(acq_->pageDonnees(), DateDonnees(), graphe.Police);
     page.quadrillage = graphe.quadrillage;
     page.loupeAuto = graphe.loupeAuto;
+    page.references = &acq_->references;
+    page.analyses = &acq_->analyses;
     return page;
 }
 

@@ -3,6 +3,8 @@
 // between two clicks on the plot stays drawn.
 #include "../commun/bancfenetre.h"
 
+#include "display/exportgraphe.h"
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -77,6 +79,12 @@ private Q_SLOTS:
         QCOMPARE(f.acq().analyses.size(), 1);
         QCOMPARE(f.acq().analyses[0].ligne.pente, 3.0);
         QVERIFY(f.StatusAnalyse->text().contains(QStringLiteral("mV/s")));
+        // The result goes into the exported page as it stays on the plot.
+        const QString svg = dossier_.filePath(QStringLiteral("droite.svg"));
+        QVERIFY(f.PageGraphe().exporte(svg));
+        QFile page(svg);
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(page.readAll()).contains(f.acq().analyses[0].texte.left(8)));
         f.PrepareMenuAnalyse();
         action(f.MenuAnalyse, QStringLiteral("Effacer les résultats"))->trigger();
         QVERIFY(f.acq().analyses.isEmpty());
