@@ -12,6 +12,19 @@
 #include <unistd.h>
 
 namespace {
+// AddressSanitizer keeps freed blocks in quarantine: the resident memory says nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoireMesurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool memoireMesurable = false;
+#else
+constexpr bool memoireMesurable = true;
+#endif
+#else
+constexpr bool memoireMesurable = true;
+#endif
+
 qint64 memoireResidente() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -92,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(c.a.graphe.mondeY[0].valeur[2047], double((total - 1) % 1000) / 100);
         QVERIFY(c.a.graphe.mondeX.mini <= c.a.graphe.mondeX.valeur[0]);
         QVERIFY(c.a.graphe.mondeX.maxi >= c.a.graphe.mondeX.valeur[2047]);
-        QVERIFY2(croissance < 1024 * 1024, qPrintable(QString::number(croissance)));
+        if (memoireMesurable)
+            QVERIFY2(croissance < 1024 * 1024, qPrintable(QString::number(croissance)));
         // A marker a week in goes to the file at its elapsed time.
         c.banc.dialogues_->saisies << QStringLiteral("fin");
         c.a.Repere();
