@@ -75,7 +75,10 @@ cp "$r/usr/share/mime/packages/telmira.xml" "$travail/mime/packages/"
 # It notes on stderr that this folder is not the desktop's: only a failure matters.
 update-mime-database "$travail/mime" >"$travail/mime.log" 2>&1 ||
     echec "update-mime-database refuse telmira.xml : $(cat "$travail/mime.log")"
-grep -q ":$type:\*\.tm2" "$travail/mime/globs2" || echec "*.tm2 n'est pas associé à $type"
+for glob in application/x-telmira-config:tm2 application/x-telmira-kw3:kw3; do
+    grep -q ":${glob%%:*}:\*\.${glob##*:}" "$travail/mime/globs2" ||
+        echec "*.${glob##*:} n'est pas associé à ${glob%%:*}"
+done
 for page in "$r"/usr/share/man/fr/man1/*.1.gz; do
     avertissements="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
     [ -z "$avertissements" ] || echec "$(basename "$page") : $avertissements"
@@ -107,7 +110,10 @@ if [ "$installe" = "--installe" ]; then
     }
     inventaire >"$travail/avant"
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$paquet" >/dev/null
-    grep -q ":$type:\*\.tm2" /usr/share/mime/globs2 || echec "base MIME du système sans $type"
+    for glob in application/x-telmira-config:tm2 application/x-telmira-kw3:kw3; do
+        grep -q ":${glob%%:*}:\*\.${glob##*:}" /usr/share/mime/globs2 ||
+            echec "base MIME du système sans ${glob%%:*}"
+    done
     grep -q "^$type=.*telmira\.desktop" /usr/share/applications/mimeinfo.cache ||
         echec "le bureau ne sait pas que telmira.desktop ouvre $type"
     essai /
