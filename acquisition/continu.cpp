@@ -26,6 +26,17 @@ bool TAcquisition::DemarreContinu() {
         FichierContinu = choisi;
     }
     if (FichierContinu.isEmpty()) return false;
+    // The rows are a table: a name of the program's other files would hide them there.
+    static const QStringList autresFormats{QStringLiteral("kw3"), QStringLiteral("tm2"),
+                                           QStringLiteral("ods"), QStringLiteral("pdf"),
+                                           QStringLiteral("svg"), QStringLiteral("png")};
+    const QString suffixe = QFileInfo(FichierContinu).suffix().toLower();
+    if (autresFormats.contains(suffixe)) {
+        dialogues().erreur(QStringLiteral("« %1 » : un enregistrement continu s'écrit dans un "
+                                          "tableau .csv ou .txt, pas dans un fichier .%2.")
+                               .arg(QDir::toNativeSeparators(FichierContinu), suffixe));
+        return false;
+    }
     QString entete;
     EcritEnteteTexte(entete, pageDonnees(), true);
     TReglagesContinu r;
@@ -114,6 +125,8 @@ QString TAcquisition::TexteContinu() const {
                 : QStringLiteral("%1 Mo").arg(mo, 0, 'f', 1)) +
         QStringLiteral(", %1 échantillons écrits").arg(flux_->lignesEcrites());
     if (flux_->enPanne()) texte += QStringLiteral(" (%1 en attente)").arg(flux_->lignesEnAttente());
+    if (flux_->lignesPerdues() > 0)
+        texte += QStringLiteral(", %1 perdus faute de place").arg(flux_->lignesPerdues());
     return texte;
 }
 

@@ -122,8 +122,10 @@ void TCinetiqueMain::ConnecteMoteur() {
         }
         AfficheDepuis(depuis);
     });
-    connect(a, &TAcquisition::continuChange, this,
-            [this] { StatusContinu->setText(acq_->TexteContinu()); });
+    connect(a, &TAcquisition::continuChange, this, [this] {
+        continuEnAttente_ = true;
+        PrevoitAffichage();
+    });
     connect(a, &TAcquisition::problemeChange, LabelPb, &QLabel::setText);
     connect(a, &TAcquisition::problemeChange, this, &TCinetiqueMain::MontreVoiesMuettes);
     connect(a, &TAcquisition::dureeChange, PanelDuree, &QLabel::setText);
@@ -315,6 +317,15 @@ bool TCinetiqueMain::AfficheEnAttente() {
             couleur(labels[v], CouleurVoie(v));
         }
     }
+    if (nouveauxEchantillons_ > 0) {
+        montre = true;
+        MontreNouveauxEchantillons();
+    }
+    if (std::exchange(continuEnAttente_, false)) {
+        montre = true;
+        const QString texte = acq_->TexteContinu();
+        if (StatusContinu->text() != texte) StatusContinu->setText(texte);
+    }
     if (std::exchange(curseursEnAttente_, false)) {
         montre = true;
         graphe.TraceCurseurs();
@@ -344,12 +355,21 @@ void TCinetiqueMain::MontreStabilite(int v, bool stable) {
 }
 
 void TCinetiqueMain::AfficheEchantillon(int i) {
-    PlaceCellule(i + 2, 0, acq_->TexteAbscisse(i));
-    for (int v = 0; v < graphe.NbreVoies; ++v) {
-        PlaceCellule(i + 2, v + 1, acq_->TexteValeur(v, i));
-        graphe.TracePoint(v, i);
-    }
+    // The sample is the store's last; the ones before it still waiting are shown with it.
+    nouveauxEchantillons_ = std::max(nouveauxEchantillons_ + 1, graphe.NbrePoints - i);
+    PrevoitAffichage();
+}
+
+void TCinetiqueMain::MontreNouveauxEchantillons() {
     const int n = graphe.NbrePoints;
+    const int premier = std::max(0, n - std::exchange(nouveauxEchantillons_, 0));
+    for (int i = premier; i < n; ++i) {
+        PlaceCellule(i + 2, 0, acq_->TexteAbscisse(i));
+        for (int v = 0; v < graphe.NbreVoies; ++v) {
+            PlaceCellule(i + 2, v + 1, acq_->TexteValeur(v, i));
+            graphe.TracePoint(v, i);
+        }
+    }
     if (Grid->rowCount() < n + 3) {
         Grid->setRowCount(n + 16);
         if (acq_->ModeAcq != maClavier) DefileGrille(n <= 16 ? 2 : n - 2);
@@ -359,6 +379,8 @@ void TCinetiqueMain::AfficheEchantillon(int i) {
 
 void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
+    // What waited from there on is shown now.
+    if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
     for (int k = i; k < n; ++k) {
         PlaceCellule(k + 2, 0, acq_->TexteAbscisse(k));
         for (int v = 0; v < graphe.NbreVoies; ++v)

@@ -311,6 +311,12 @@ private:
         return a;
     }();
     bool curseursEnAttente_ = false;
+    // Samples recorded since the last display (the store's last ones), and a continuous file's
+    // status to show: at 20 samples a second the window repaints at the display's pace, not at
+    // each sample.
+    int nouveauxEchantillons_ = 0;
+    bool continuEnAttente_ = false;
+    void MontreNouveauxEchantillons();
     bool fermee_ = false;
     // The user's own share of the width, read from the settings, is kept by every set-up.
     bool separateurRestaure_ = false;

@@ -182,6 +182,13 @@ bool TFluxContinu::ecritLigne(const QByteArray& ligne) {
 bool TFluxContinu::ajoute(const QString& ligne) {
     if (!ouvert_) return false;
     attente_.append(versCp1252(ligne) + fin_);
+    octetsAttente_ += attente_.constLast().size();
+    // A long outage: memory stays bounded, the newest rows are kept.
+    while (octetsAttente_ > reglages_.attenteMax && attente_.size() > 1) {
+        if (estLigneDonnees(attente_.constFirst())) ++lignesPerdues_;
+        octetsAttente_ -= attente_.constFirst().size();
+        attente_.removeFirst();
+    }
     if (fd_ < 0) {
         entretien();
         return fd_ >= 0 && attente_.isEmpty();
@@ -194,11 +201,24 @@ bool TFluxContinu::commentaire(const QString& texte) {
 }
 
 bool TFluxContinu::videAttente() {
+    if (lignesPerdues_ > 0 && fd_ >= 0) {
+        const QByteArray perte =
+            versCp1252(QStringLiteral("# %1 lignes perdues : écriture impossible trop longtemps, "
+                                      "mémoire d'attente pleine")
+                           .arg(lignesPerdues_)) +
+            fin_;
+        if (!ecritLigne(perte)) {
+            panne();
+            return false;
+        }
+        lignesPerdues_ = 0;
+    }
     while (!attente_.isEmpty()) {
         if (fd_ < 0 || !ecritLigne(attente_.constFirst())) {
             panne();
             return false;
         }
+        octetsAttente_ -= attente_.constFirst().size();
         attente_.removeFirst();
     }
     return true;

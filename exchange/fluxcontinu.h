@@ -12,6 +12,9 @@ struct TReglagesContinu {
     qint64 tailleMax = 0;
     // A new file starts with each day of the program's clock.
     bool parJour = false;
+    // Rows kept in memory while no file can be written (bytes): past it the oldest waiting
+    // rows are dropped, and a comment line tells how many when writing resumes.
+    qint64 attenteMax = 16 * 1024 * 1024;
 };
 
 // Appends the rows of a continuous recording to a table file as they are taken: each row goes
@@ -46,6 +49,8 @@ public:
     [[nodiscard]] qint64 taille() const { return taille_; }
     [[nodiscard]] qint64 lignesEcrites() const { return lignesEcrites_; }
     [[nodiscard]] qint64 lignesEnAttente() const { return attente_.size(); }
+    // Rows dropped from the waiting ones and not yet told in the file.
+    [[nodiscard]] qint64 lignesPerdues() const { return lignesPerdues_; }
     // Files started by this run, roll-overs and new files after a failure included.
     [[nodiscard]] int fichiersCommences() const { return fichiersCommences_; }
     [[nodiscard]] bool enPanne() const { return fd_ < 0 && ouvert_; }
@@ -83,4 +88,6 @@ private:
     quint32 derniereSynchro_ = 0;
     quint32 dernierEssai_ = 0;
     QList<QByteArray> attente_;
+    qint64 octetsAttente_ = 0;
+    qint64 lignesPerdues_ = 0;
 };

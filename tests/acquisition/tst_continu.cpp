@@ -160,6 +160,16 @@ private Q_SLOTS:
         QVERIFY(c.a.TexteContinu().contains(QStringLiteral("320 échantillons écrits")));
     }
 
+    // A name of another of the program's formats is refused before anything is written.
+    void autreFormat() {
+        QTemporaryDir dossier;
+        const QString fichier = dossier.filePath(QStringLiteral("mesures.KW3"));
+        Continu c(fichier);
+        QVERIFY(!c.demarre());
+        QVERIFY(!QFile::exists(fichier));
+        QCOMPARE(c.banc.dialogues_->vus.filter(QStringLiteral("tableau .csv ou .txt")).size(), 1);
+    }
+
     // The option lives in the set-up file under keys written only when it is on.
     void configuration() {
         QTemporaryDir dossier;

@@ -133,14 +133,25 @@ private Q_SLOTS:
 
     // A write refused (file-size limit, as a full disk): the rows wait in memory, the file
     // keeps whole lines, and 10 s later a new file takes the waiting rows and the next ones.
+    // With little room to wait, the oldest waiting rows are dropped and the file says how many.
+    void disquePlein_data() {
+        QTest::addColumn<qint64>("attenteMax");
+        QTest::addColumn<int>("perdues");
+        QTest::newRow("attente-suffisante") << qint64(16 << 20) << 0;
+        QTest::newRow("attente-bornee") << qint64(3 * 10) << 1;
+    }
     void disquePlein() {
-        const QString f = chemin(QStringLiteral("plein.csv"));
+        QFETCH(qint64, attenteMax);
+        QFETCH(int, perdues);
+        const QString f = chemin(QLatin1String(QTest::currentDataTag()) + QStringLiteral(".csv"));
         rlimit avant{};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &avant) == 0);
         rlimit limite = avant;
         limite.rlim_cur = 205;
         QVERIFY(setrlimit(RLIMIT_FSIZE, &limite) == 0);
-        TFluxContinu flux({f}, entete);
+        TReglagesContinu reglages{f};
+        reglages.attenteMax = attenteMax;
+        TFluxContinu flux(reglages, entete);
         QVERIFY(flux.ouvre());
         int refus = 0;
         for (int i = 0; i < 30; ++i) {
@@ -150,15 +161,28 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &avant);
         QVERIFY(refus > 0);
         QVERIFY(lit(f).endsWith('\n'));
+        horloge_->avance(TFluxContinu::delaiReprise);
         flux.entretien();
         QVERIFY(!flux.enPanne());
         QCOMPARE(flux.lignesEnAttente(), 0);
-        QCOMPARE(flux.lignesEcrites(), 30);
-        int suivant = 0;
-        for (int k = 0; k < flux.fichiersCommences(); ++k)
-            for (const QByteArray& l : lignesDonnees(TFluxContinu::nomNumerote(f, k)))
-                QCOMPARE(l.left(4).trimmed().toInt(), suivant++);
-        QCOMPARE(suivant, 30);
+        QCOMPARE(flux.lignesPerdues(), 0);
+        int precedent = -1, lignes = 0, annoncees = 0;
+        for (int k = 0; k < flux.fichiersCommences(); ++k) {
+            const QString nom = TFluxContinu::nomNumerote(f, k);
+            for (const QByteArray& l : lit(nom).split('\n'))
+                if (l.startsWith("# ") && l.contains("lignes perdues"))
+                    annoncees += l.mid(2).split(' ').value(0).toInt();
+            for (const QByteArray& l : lignesDonnees(nom)) {
+                const int i = l.left(4).trimmed().toInt();
+                QVERIFY(i > precedent);
+                precedent = i;
+                ++lignes;
+            }
+        }
+        QCOMPARE(precedent, 29);
+        QCOMPARE(lignes + annoncees, 30);
+        QCOMPARE(flux.lignesEcrites(), lignes);
+        QCOMPARE(annoncees > 0, perdues > 0);
         QVERIFY(flux.fichiersCommences() >= 2);
     }
 
