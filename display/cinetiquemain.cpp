@@ -321,10 +321,15 @@ bool TCinetiqueMain::AfficheEnAttente() {
         montre = true;
         MontreNouveauxEchantillons();
     }
-    if (std::exchange(continuEnAttente_, false)) {
+    if (continuEnAttente_) {
         montre = true;
-        const QString texte = acq_->TexteContinu();
-        if (StatusContinu->text() != texte) StatusContinu->setText(texte);
+        // A new text lays the status bar out again: once a second is enough to follow a file.
+        if (!continuMontre_.isValid() || continuMontre_.hasExpired(1000)) {
+            continuEnAttente_ = false;
+            continuMontre_.start();
+            const QString texte = acq_->TexteContinu();
+            if (StatusContinu->text() != texte) StatusContinu->setText(texte);
+        }
     }
     if (std::exchange(curseursEnAttente_, false)) {
         montre = true;

@@ -4,6 +4,7 @@
 #include "display/graphe.h"
 #include "settings/reglagesbalayage.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -316,6 +317,7 @@ private:
     // each sample.
     int nouveauxEchantillons_ = 0;
     bool continuEnAttente_ = false;
+    QElapsedTimer continuMontre_;
     void MontreNouveauxEchantillons();
     bool fermee_ = false;
     // The user's own share of the width, read from the settings, is kept by every set-up.
