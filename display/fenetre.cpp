@@ -306,7 +306,9 @@ void TCinetiqueMain::CreePanelVoies() {
     gras.setBold(true);
     gras.setPixelSize(24);
     PanelDuree->setFont(gras);
-    PanelDuree->setMinimumHeight(40);
+    // A fixed size: the count that changes at every sample never lays the panel out again.
+    const QMargins marges = pile->contentsMargins();
+    PanelDuree->setFixedSize(PanelVoies->minimumWidth() - marges.left() - marges.right(), 40);
     pile->addWidget(PanelDuree);
 }
 
