@@ -128,7 +128,13 @@ void TCinetiqueMain::ConnecteMoteur() {
     });
     connect(a, &TAcquisition::problemeChange, LabelPb, &QLabel::setText);
     connect(a, &TAcquisition::problemeChange, this, &TCinetiqueMain::MontreVoiesMuettes);
-    connect(a, &TAcquisition::dureeChange, PanelDuree, &QLabel::setText);
+    connect(a, &TAcquisition::dureeChange, this, [this](const QString& texte) {
+        dureeEnAttente_ = texte;
+        if (CadenceRapide())
+            PrevoitAffichage();
+        else
+            PanelDuree->setText(*std::exchange(dureeEnAttente_, std::nullopt));
+    });
     // During a titration the status bar tells what the burette waits for, and the duration
     // panel follows each addition as it is delivered.
     connect(a, &TAcquisition::etatDosageChange, StatusClavier, &QLabel::setText);
@@ -321,6 +327,10 @@ bool TCinetiqueMain::AfficheEnAttente() {
         montre = true;
         MontreNouveauxEchantillons();
     }
+    if (dureeEnAttente_) {
+        montre = true;
+        PanelDuree->setText(*std::exchange(dureeEnAttente_, std::nullopt));
+    }
     if (continuEnAttente_) {
         montre = true;
         // A new text lays the status bar out again: once a second is enough to follow a file.
@@ -359,10 +369,18 @@ void TCinetiqueMain::MontreStabilite(int v, bool stable) {
     if (b->toolTip() != bulle) b->setToolTip(bulle);
 }
 
+bool TCinetiqueMain::CadenceRapide() const {
+    return acq_->ModeAcq == maTemps || acq_->ModeAcq == maAppareilMaitre;
+}
+
 void TCinetiqueMain::AfficheEchantillon(int i) {
     // The sample is the store's last; the ones before it still waiting are shown with it.
     nouveauxEchantillons_ = std::max(nouveauxEchantillons_ + 1, graphe.NbrePoints - i);
-    PrevoitAffichage();
+    // A sample the user asked for shows at once; a paced run's at the display's pace.
+    if (CadenceRapide())
+        PrevoitAffichage();
+    else
+        MontreNouveauxEchantillons();
 }
 
 void TCinetiqueMain::MontreNouveauxEchantillons() {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QGroupBox;
@@ -317,6 +318,9 @@ private:
     // each sample.
     int nouveauxEchantillons_ = 0;
     bool continuEnAttente_ = false;
+    std::optional<QString> dureeEnAttente_;
+    // A run whose samples come by themselves, possibly many a second.
+    [[nodiscard]] bool CadenceRapide() const;
     QElapsedTimer continuMontre_;
     void MontreNouveauxEchantillons();
     bool fermee_ = false;
