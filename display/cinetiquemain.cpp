@@ -106,6 +106,13 @@ void TCinetiqueMain::ConnecteMoteur() {
     a->DialogueOuvert = [] { return QApplication::activeModalWidget() != nullptr; };
     a->JoueSon = [](int code) { JoueSon(code); };
     connect(a, &TAcquisition::etatChange, this, &TCinetiqueMain::MajCommandes);
+    // A continuous run that ends shows its store at once.
+    connect(a, &TAcquisition::etatChange, this, [this] {
+        if (acq_->EtatAcq != eaEnCours && defilementContinu_->isActive()) {
+            defilementContinu_->stop();
+            AfficheDepuis(0);
+        }
+    });
     connect(a, &TAcquisition::miseEnPlace, this, &TCinetiqueMain::MiseEnPlace);
     connect(a, &TAcquisition::valeurVoie, this, &TCinetiqueMain::AfficheValeur);
     connect(a, &TAcquisition::stabiliteVoie, this, &TCinetiqueMain::AfficheStabilite);
@@ -404,11 +411,17 @@ void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
     // What waited from there on is shown now.
     if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
-    for (int k = i; k < n; ++k) {
-        PlaceCellule(k + 2, 0, acq_->TexteAbscisse(k));
-        for (int v = 0; v < graphe.NbreVoies; ++v)
-            PlaceCellule(k + 2, v + 1, acq_->TexteValeur(v, k));
+    if (Grid->rowCount() < n + 3) Grid->setRowCount(n + 16);
+    {
+        // Thousands of cells: the view is told once, not cell by cell.
+        const QSignalBlocker bloque(Grid->model());
+        for (int k = i; k < n; ++k) {
+            PlaceCellule(k + 2, 0, acq_->TexteAbscisse(k));
+            for (int v = 0; v < graphe.NbreVoies; ++v)
+                PlaceCellule(k + 2, v + 1, acq_->TexteValeur(v, k));
+        }
     }
+    Grid->viewport()->update();
     VideLignesGrille(n + 2);
     if (n == 0) {
         Grid->setRowCount(16);

@@ -298,7 +298,8 @@ private:
     static constexpr int cadenceAffichageMs = 100;
     class QTimer* cadenceAffichage_ = nullptr;
     // A continuous run moves its whole store at each sample past 2048: the grid and the plot
-    // follow every 5 s rather than at every sample (each new sample is drawn as it comes).
+    // follow every 5 s and when the run ends rather than at every sample (each new sample is
+    // drawn as it comes).
     class QTimer* defilementContinu_ = nullptr;
     std::array<bool, Tgraphe::MaxVoies> valeursEnAttente_{};
     // Each channel's last value's time (the program's clock, 0: none yet), and the channels

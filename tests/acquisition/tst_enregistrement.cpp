@@ -2,6 +2,7 @@
 // pseudo-terminal.
 #include "../commun/bancfenetre.h"
 
+#include "base/horloge.h"
 #include "base/utilitaires.h"
 
 #include <QApplication>
@@ -495,6 +496,46 @@ private Q_SLOTS:
         f.acq().TimerTimer();
         QCOMPARE(f.acq().EtatAcq, eaNone);
         QCOMPARE(f.graphe.NbrePoints, 0);
+    }
+
+    // A continuous run past the store's size: whatever the number of samples between two
+    // displays, the grid shows the store row for row once the run has stopped, and the rows
+    // grow at the display's pace before the store is full.
+    void grilleContinue() {
+        BancAcquisition<TCinetiqueMain> banc;
+        TCinetiqueMain& f = *banc.fenetre;
+        TAcquisition& a = banc.a();
+        Tappareil pH;
+        pH.SymboleGrandeur = QStringLiteral("pH");
+        banc.prepare({&pH}, maTemps);
+        QTemporaryDir dossier;
+        a.EnregistrementContinu = true;
+        a.ChoixFichierContinu = false;
+        a.FichierContinu = dossier.filePath(QStringLiteral("c.csv"));
+        QVERIFY(a.DemarreContinu());
+        a.InstantDebut = heureDuJour();
+        a.EtatAcq = eaEnCours;
+        const auto compare = [&] {
+            const int n = f.graphe.NbrePoints;
+            for (int r = 0; r < n; ++r) {
+                QCOMPARE(cellule(f.Grid, r + 2, 0), a.TexteAbscisse(r));
+                QCOMPARE(cellule(f.Grid, r + 2, 1), a.TexteValeur(0, r));
+            }
+            QCOMPARE(cellule(f.Grid, n + 2, 0), QString());
+        };
+        int i = 0;
+        for (const int lot : {1000, 1, 9, 40, 2100, 3}) {
+            for (int k = 0; k < lot; ++k, ++i) {
+                pH.ValeurCourante = double(i % 1000) / 100;
+                a.EnregistrePoint();
+                banc.horloge_->avance(1000);
+            }
+            QTest::qWait(250);
+            if (i < 2048) compare();
+        }
+        f.StopBtnClick();
+        QVERIFY(f.graphe.NbrePoints > 2000);
+        compare();
     }
 };
 
