@@ -110,7 +110,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(a, &TAcquisition::etatChange, this, [this] {
         if (acq_->EtatAcq != eaEnCours && defilementContinu_->isActive()) {
             defilementContinu_->stop();
-            AfficheDepuis(0);
+            RattrapeGrille();
         }
     });
     connect(a, &TAcquisition::miseEnPlace, this, &TCinetiqueMain::MiseEnPlace);
@@ -120,7 +120,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     defilementContinu_ = new QTimer(this);
     defilementContinu_->setSingleShot(true);
     defilementContinu_->setInterval(5000);
-    connect(defilementContinu_, &QTimer::timeout, this, [this] { AfficheDepuis(0); });
+    connect(defilementContinu_, &QTimer::timeout, this, &TCinetiqueMain::RattrapeGrille);
     connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
         if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&
             graphe.NbrePoints > 0) {
@@ -392,25 +392,52 @@ void TCinetiqueMain::AfficheEchantillon(int i) {
 
 void TCinetiqueMain::MontreNouveauxEchantillons() {
     const int n = graphe.NbrePoints;
-    const int premier = std::max(0, n - std::exchange(nouveauxEchantillons_, 0));
-    for (int i = premier; i < n; ++i) {
-        PlaceCellule(i + 2, 0, acq_->TexteAbscisse(i));
+    const int nouveaux = std::min(std::exchange(nouveauxEchantillons_, 0), n);
+    // While a continuous run lets its oldest samples go, the grid keeps them until its next
+    // refresh and adds the new ones below.
+    const bool suite = acq_->modeContinu() && acq_->EtatAcq == eaEnCours;
+    int ligne = suite ? lignesGrille_ : n - nouveaux;
+    for (int i = n - nouveaux; i < n; ++i, ++ligne) {
+        PlaceCellule(ligne + 2, 0, acq_->TexteAbscisse(i));
         for (int v = 0; v < graphe.NbreVoies; ++v) {
-            PlaceCellule(i + 2, v + 1, acq_->TexteValeur(v, i));
+            PlaceCellule(ligne + 2, v + 1, acq_->TexteValeur(v, i));
             graphe.TracePoint(v, i);
         }
     }
-    if (Grid->rowCount() < n + 3) {
-        Grid->setRowCount(n + 16);
-        if (acq_->ModeAcq != maClavier) DefileGrille(n <= 16 ? 2 : n - 2);
+    lignesGrille_ = std::max(ligne, suite ? lignesGrille_ : n);
+    if (Grid->rowCount() < lignesGrille_ + 3) {
+        Grid->setRowCount(lignesGrille_ + 16);
+        if (acq_->ModeAcq != maClavier) DefileGrille(lignesGrille_ <= 16 ? 2 : lignesGrille_ - 2);
     }
     MajCommandes();
+}
+
+void TCinetiqueMain::RattrapeGrille() {
+    if (nouveauxEchantillons_ > 0) MontreNouveauxEchantillons();
+    const int n = graphe.NbrePoints;
+    const int partis = lignesGrille_ - n;
+    const auto texte = [this](int ligne) {
+        const QTableWidgetItem* c = Grid->item(ligne, 0);
+        return c ? c->text() : QString();
+    };
+    // The rows of the samples the store let go leave the top of the grid in one step, when
+    // the others are where the store has them.
+    if (partis > 0 && n > 0 && texte(partis + 2) == acq_->TexteAbscisse(0) &&
+        texte(lignesGrille_ + 1) == acq_->TexteAbscisse(n - 1)) {
+        Grid->model()->removeRows(2, partis);
+        lignesGrille_ = n;
+        MajCommandes();
+        RedessineOscillo();
+    } else {
+        AfficheDepuis(0);
+    }
 }
 
 void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
     // What waited from there on is shown now.
     if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
+    lignesGrille_ = n;
     if (Grid->rowCount() < n + 3) Grid->setRowCount(n + 16);
     {
         // Thousands of cells: the view is told once, not cell by cell.

@@ -318,6 +318,10 @@ private:
     // status to show: at 20 samples a second the window repaints at the display's pace, not at
     // each sample.
     int nouveauxEchantillons_ = 0;
+    // The sample rows of the grid: in a continuous run, more than the store until the next
+    // refresh.
+    int lignesGrille_ = 0;
+    void RattrapeGrille();
     bool continuEnAttente_ = false;
     std::optional<QString> dureeEnAttente_;
     // A run whose samples come by themselves, possibly many a second.
