@@ -40,6 +40,9 @@ done
 dossier="$(mktemp -d "${TMPDIR:-/tmp}/telmira-charge.XXXXXX")"
 pids=()
 arrete() {
+    # Asked first: an Xvfb killed outright leaves its display locked for the next run.
+    for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+    sleep 0.5
     for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     [ -n "${CHARGE_GARDE:-}" ] && echo "charge : dossier gardé $dossier" >&2 || rm -rf "$dossier"
