@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.mondeX.valeur[3], 3.0);
         QCOMPARE(f.graphe.mondeY[0].valeur[3], 7.05);
         QCOMPARE(f.graphe.mondeY[1].valeur[3], 25.0);
-        QCOMPARE(f.TexteValeur(1, 3), QStringLiteral("25"));
+        // The grid shows the decimals the instrument sent.
+        QCOMPARE(f.TexteValeur(1, 3), QStringLiteral("25.00"));
         QVERIFY(!f.dataSaved);
     }
 
