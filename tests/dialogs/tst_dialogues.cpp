@@ -1,9 +1,17 @@
 // The file box of the windowed program: the extension follows the filter chosen, Qt's texts
 // are French and the standard editing keys work in it.
 #include "base/dialogues.h"
+#include "burette/buretters232.h"
+#include "dialogs/buretters232dlg.h"
+#include "dialogs/cfgappdlg.h"
+#include "dialogs/classedlg.h"
+#include "dialogs/configdlg.h"
 #include "dialogs/dialoguesqt.h"
 #include "dialogs/filtreclavier.h"
+#include "dialogs/pagedlg.h"
+#include "dialogs/programmeanalysedlg.h"
 #include "serial/apdcomport.h"
+#include "serial/voiesserie.h"
 #include "tests/commun/sansdroits.h"
 #include "tests/commun/terminalsimule.h"
 
@@ -137,6 +145,35 @@ private Q_SLOTS:
         QVERIFY2(boutons.contains(QStringLiteral("Enregistrer")), qPrintable(boutons.join(',')));
         QCOMPARE(nomApresCtrlA, QStringLiteral("mesures"));
         QCOMPARE(selection, QStringLiteral("mesures"));
+    }
+
+    // One word to give up a dialog: "Abandon" where the dialog has always said it, "Annuler"
+    // everywhere else, never both in one dialog, whatever Qt's translations say.
+    void unMotPourAbandonner() {
+        QVERIFY(installeTraductionsQt());
+        TVoiesSerie voies([](TApdComPort*, quint16) {});
+        TburetteRS232 burette;
+        TInfosPage infos;
+        const auto mots = [](const QDialog& d) {
+            QStringList l;
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                l << b->text().remove(QLatin1Char('&'));
+            return l;
+        };
+        const auto verifie = [&](const QDialog& d, const QString& attendu) {
+            const QStringList l = mots(d);
+            QVERIFY2(l.contains(attendu), qPrintable(l.join(',')));
+            QVERIFY2(!l.contains(QStringLiteral("Annuler")) ||
+                         !l.contains(QStringLiteral("Abandon")),
+                     qPrintable(l.join(',')));
+            QVERIFY2(!l.contains(QStringLiteral("Cancel")), qPrintable(l.join(',')));
+        };
+        verifie(TConfigDlg(voies), QStringLiteral("Abandon"));
+        verifie(TBuretteRS232Dlg(burette, nullptr), QStringLiteral("Abandon"));
+        verifie(TCfgAppDlg(voies), QStringLiteral("Annuler"));
+        verifie(TPageDlg(infos), QStringLiteral("Annuler"));
+        verifie(TClasseDlg(TReglagesClasse{}), QStringLiteral("Annuler"));
+        verifie(TProgrammeAnalyseDlg({}, TChoixAnalyse{}), QStringLiteral("Annuler"));
     }
 
     // The box a refused port shows (as "Pilotage" does), its text made by opening a port the
