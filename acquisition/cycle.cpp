@@ -201,7 +201,8 @@ void TAcquisition::InitAttente() {
     }
 
     ChangeDureeAffichee(QString());
-    ChangeProbleme(QString());
+    // The ports refused by the binding above stay named.
+    ChangeProbleme(muettes_.any() ? TexteVoiesEnDefaut() : QString());
     graphe.avecLigne =
         ModeAcq == maTemps || ModeAcq == maAppareilMaitre || ModeAcq == maBuretteTelmira;
     Q_EMIT miseEnPlace();
