@@ -202,6 +202,9 @@ public:
         return muettes_[std::size_t(v)] || illisibles_[std::size_t(v)] ||
                inattendues_[std::size_t(v)];
     }
+    // Why channel v's port could not be bound at the last set-up (COM number, device path,
+    // reason and remedy, as the problem label shows it); empty when it was.
+    [[nodiscard]] const QString& erreurPort(int v) const { return erreursPort_[std::size_t(v)]; }
     // Answers refused by their shape since the set-up was bound, per channel.
     [[nodiscard]] int refusees(int v) const { return refusees_[std::size_t(v)]; }
 

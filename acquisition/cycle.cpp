@@ -70,6 +70,7 @@ void TAcquisition::LieVoies() {
         // Nothing read yet in this set-up: no sample may take a value of another one.
         A->ValeurCourante = NaN;
         A->ChiffresRecus = 0;
+        A->DecimalesRecues = 0;
         // Binding may have moved the instrument to another port: the sum uses the final ports.
         quint32 attente = 0;
         for (int j = 0; j < v; ++j)
@@ -200,7 +201,8 @@ void TAcquisition::InitAttente() {
     }
 
     ChangeDureeAffichee(QString());
-    ChangeProbleme(QString());
+    // The ports refused by the binding above stay named.
+    ChangeProbleme(muettes_.any() ? TexteVoiesEnDefaut() : QString());
     graphe.avecLigne =
         ModeAcq == maTemps || ModeAcq == maAppareilMaitre || ModeAcq == maBuretteTelmira;
     Q_EMIT miseEnPlace();

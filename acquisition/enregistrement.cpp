@@ -376,7 +376,7 @@ QString TAcquisition::TexteAbscisse(int i) const {
 
 QString TAcquisition::TexteValeur(int v, int i) const {
     const double x = graphe.mondeY[v].valeur[i];
-    return AppareilAcq[v] ? AppareilAcq[v]->FormatMesure(x) : FormatNombre(x);
+    return AppareilAcq[v] ? AppareilAcq[v]->FormatAffiche(x) : FormatNombre(x);
 }
 
 double TAcquisition::AbscisseCurseur() const {

@@ -28,20 +28,40 @@
 namespace {
 enum Sortie { fini = 0, ligneCommande = 2, miseEnPlace = 3, fichier = 4, port = 5, vide = 6 };
 
+// "<what> : <instruments> — <reason>", the reason starting with the COM number and its path.
+QString ligneProbleme(const QString& quoi, const QString& appareils, const QString& raison) {
+    return quoi + QStringLiteral(" : ") +
+           (appareils.isEmpty() ? raison : appareils + QStringLiteral(" — ") + raison);
+}
+
 // The ports a set-up file names, checked before anything is bound: without a window nobody
-// would notice an instrument moved to another port.
-QString PortsAbsents(const QString& nom) {
+// would notice an instrument moved to another port. One line per port, with the instruments
+// on it and the reason the window gives.
+QStringList PortsAbsents(const QString& nom) {
     const TFichierIni ini(TAcquisition::NomFichierConfig(nom));
     const QString section = QStringLiteral("Acquisition");
     const int voies = std::clamp(ini.ReadInteger(section, QStringLiteral("Nvoies"), 1), 0,
                                  int(TAcquisition::MaxVoies));
-    QStringList absents;
+    QList<int> ports;
+    QList<QStringList> appareils;
     for (int i = 0; i < voies; ++i) {
         const int com = ini.ReadInteger(section, QStringLiteral("COM%1").arg(i), 1);
-        if (!PortExiste(com)) absents << QStringLiteral("COM%1 (%2)").arg(com).arg(cheminPort(com));
+        if (PortExiste(com)) continue;
+        qsizetype k = ports.indexOf(com);
+        if (k < 0) {
+            k = ports.size();
+            ports << com;
+            appareils << QStringList();
+        }
+        const QString appareil = ini.ReadString(section, QStringLiteral("Nom%1").arg(i), QString());
+        if (!appareil.isEmpty() && !appareils[k].contains(appareil)) appareils[k] << appareil;
     }
-    absents.removeDuplicates();
-    return absents.join(QStringLiteral(", "));
+    QStringList lignes;
+    for (qsizetype k = 0; k < ports.size(); ++k)
+        lignes << ligneProbleme(QStringLiteral("Port absent"),
+                                appareils[k].join(QStringLiteral(", ")),
+                                raisonEchecOuverture(ports[k], cheminPort(ports[k])));
+    return lignes;
 }
 
 // A file that can be written there, tried before the run rather than after it.
@@ -197,8 +217,9 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     }
     journal.flush();
     if (!moduleAppareils().ChargeAppareils()) return miseEnPlace;
-    if (const QString absents = PortsAbsents(nomConfig); !absents.isEmpty()) {
-        journal << QStringLiteral("Port absent : ") << absents << '\n';
+    if (const QStringList absents = PortsAbsents(nomConfig); !absents.isEmpty()) {
+        for (const QString& l : absents)
+            journal << l << '\n';
         return port;
     }
 
@@ -220,14 +241,21 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
                 << '\n';
         return port;
     }
-    for (int v = 0; v < acq.graphe.NbreVoies; ++v)
-        if (!acq.AppareilAcq[v] || !acq.AppareilAcq[v]->VoieSerieOK) {
-            journal << QStringLiteral("Port absent ou refusé : COM%1 (%2)")
-                           .arg(acq.AppareilAcq[v] ? acq.AppareilAcq[v]->ComNumber : 0)
-                           .arg(acq.AppareilAcq[v] ? acq.AppareilAcq[v]->NomAppareil : QString())
-                    << '\n';
-            return port;
-        }
+    bool refuse = false;
+    for (int v = 0; v < acq.graphe.NbreVoies; ++v) {
+        const Tappareil* A = acq.AppareilAcq[v];
+        if (A && A->VoieSerieOK) continue;
+        // The window's reason for a port that is there but cannot be opened (held, refused).
+        const QString raison = !A ? QStringLiteral("voie %1 sans appareil").arg(v + 1)
+                               : acq.erreurPort(v).isEmpty()
+                                   ? raisonEchecOuverture(A->ComNumber, cheminPort(A->ComNumber))
+                                   : acq.erreurPort(v);
+        journal << ligneProbleme(QStringLiteral("Port inutilisable"),
+                                 A ? A->NomAppareil : QString(), raison)
+                << '\n';
+        refuse = true;
+    }
+    if (refuse) return port;
     if (acq.ModeAcq == maIncrement || acq.ModeAcq == maClavier) {
         journal << QStringLiteral("Ce mode demande quelqu'un au clavier : l'enregistrement sans "
                                   "fenêtre prend la base de temps, l'appareil maître ou le "

@@ -322,7 +322,7 @@ bool TCinetiqueMain::AfficheEnAttente() {
         // The panel speaks the grid's and the axis's unit, whatever the value's size.
         labels[v]->setText(estNaN(A->ValeurCourante) ? A->SymboleGrandeur + QStringLiteral("=?")
                                                      : A->SymboleGrandeur + QLatin1Char('=') +
-                                                           A->FormatMesure(A->ValeurCourante) +
+                                                           A->FormatAffiche(A->ValeurCourante) +
                                                            QLatin1Char(' ') + A->UniteGrandeur);
         if (!estNaN(A->ValeurCourante)) heureValeur_[k] = heureDuJour();
         if (muettesMontrees_[k]) {

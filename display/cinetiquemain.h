@@ -148,6 +148,9 @@ public:
     void YUpDownChangingEx(bool haut);
     // Fits every channel's axis (and the abscissa outside the time base) to the samples.
     void AjusteAxes();
+    // Gives the plot's right axis to channel v (1 .. NbreVoies - 1), the status bar says so.
+    void ChoisitAxeDroit(int v);
+    [[nodiscard]] QString TexteAxeDroit() const;
     void PleinEcranBtnClick();
     void DispositionVoies();
     void FormResize();

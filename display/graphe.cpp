@@ -347,8 +347,9 @@ void Tgraphe::axeGauche() {
 void Tgraphe::axeDroit() {
     const Trectangle& L = LimiteCourbe;
     const Trectangle F = Trectangle::depuis(LimiteFenetre);
-    Tmonde& m = mondeY[1];
-    const QColor c = CouleurVoie(1);
+    const int v = VoieAxeDroit();
+    Tmonde& m = mondeY[v];
+    const QColor c = CouleurVoie(v);
     m.setDelta();
     couleurTexte_ = c;
     ancre_ = ancreGauche;
@@ -367,7 +368,24 @@ void Tgraphe::axeDroit() {
     });
     const QString titre = TitreAxe(m);
     ecrit(L.Right + marge - peintre_->fontMetrics().horizontalAdvance(titre), F.Top + marge, titre);
-    ligneZero(1);
+    ligneZero(v);
+}
+
+int Tgraphe::VoieAxeDroit() const {
+    const int n = std::min(NbreVoies, int(MaxVoies));
+    if (n < 2) return -1;
+    return voieDroite >= 1 && voieDroite < n && courbeTracee(voieDroite) ? voieDroite : 1;
+}
+
+void Tgraphe::AxeDroitSuivant() {
+    const int n = std::min(NbreVoies, int(MaxVoies));
+    if (n < 2) return;
+    int v = VoieAxeDroit();
+    for (int k = 1; k < n; ++k) {
+        v = v + 1 < n ? v + 1 : 1;
+        if (courbeTracee(v)) break;
+    }
+    voieDroite = v;
 }
 
 void Tgraphe::ligneZero(int v) {
@@ -533,6 +551,11 @@ bool Tgraphe::isAxeX(int x, int y) const {
 
 bool Tgraphe::isAxeY(int x, int y) const {
     return x <= LimiteCourbe.Left && y > LimiteCourbe.Top && y < LimiteCourbe.Bottom;
+}
+
+bool Tgraphe::isAxeDroit(int x, int y) const {
+    return NbreVoies > 1 && x >= LimiteCourbe.Right && y > LimiteCourbe.Top &&
+           y < LimiteCourbe.Bottom;
 }
 
 namespace {

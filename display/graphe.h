@@ -72,6 +72,9 @@ public:
     qint32 xCurseur = 0;
     qint32 yCurseur = 0;
     bool loupeAuto = false;
+    // The channel whose axis the right side shows with two channels or more: channel 1 unless
+    // the user picks another, so that every channel's scale can be read.
+    int voieDroite = 1;
     // Called after a drawing made between two paints, so that the window shows it; the
     // rectangle holds what changed (empty: anything may have).
     std::function<void(const QRect&)> surfaceModifiee;
@@ -104,6 +107,13 @@ public:
     void TraceAnalyses();
     [[nodiscard]] bool isAxeX(int x, int y) const;
     [[nodiscard]] bool isAxeY(int x, int y) const;
+    // Right of the plotting area, beside the right axis (two channels or more).
+    [[nodiscard]] bool isAxeDroit(int x, int y) const;
+    // The channel the right axis shows: voieDroite when it is one of 1 .. NbreVoies - 1 with a
+    // curve, else channel 1; -1 without a right axis.
+    [[nodiscard]] int VoieAxeDroit() const;
+    // Gives the right axis to the next channel that has a curve, after the last back to 1.
+    void AxeDroitSuivant();
     void changeEchelleX(int xn, int xo);
     void changeEchelleY(int yn, int yo);
     void LineG(int x1, int y1, int x2, int y2);

@@ -185,6 +185,10 @@ QWidget* TCinetiqueMain::CreeOscillo(QWidget* parent) {
     connect(AjusterBtn, &QToolButton::clicked, this, &TCinetiqueMain::AjusteAxes);
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), this), &QShortcut::activated, this,
             &TCinetiqueMain::AjusteAxes);
+    // Channels 3 to 9 have no axis of their own: Alt+2 .. Alt+9 give the right one to them.
+    for (int n = 2; n <= Tgraphe::MaxVoies; ++n)
+        connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_0 + n)), this),
+                &QShortcut::activated, this, [this, n] { ChoisitAxeDroit(n - 1); });
     connect(PleinEcranBtn, &QToolButton::clicked, this, &TCinetiqueMain::PleinEcranBtnClick);
     // The window's size sets the multimeter layout; the plot follows its own widget.
     installEventFilter(new TSuiviTaille([this] { FormResize(); }, this));
@@ -220,13 +224,36 @@ void TCinetiqueMain::OscilloMouseDown(int X, int Y) {
         graphe.yCurseur = Y;
         graphe.curseur = curYmax;
         Oscillo->setCursor(Qt::SizeVerCursor);
+    } else if (graphe.isAxeDroit(X, Y)) {
+        graphe.AxeDroitSuivant();
+        StatusSouris->setText(TexteAxeDroit());
     }
+}
+
+void TCinetiqueMain::ChoisitAxeDroit(int v) {
+    if (graphe.VoieAxeDroit() < 0 || v < 1 || v >= graphe.NbreVoies) return;
+    graphe.voieDroite = v;
+    StatusSouris->setText(TexteAxeDroit());
+    RedessineOscillo();
+}
+
+QString TCinetiqueMain::TexteAxeDroit() const {
+    const int v = graphe.VoieAxeDroit();
+    if (v < 0) return QString();
+    return QStringLiteral("Axe de droite : voie %1, %2 — clic : voie suivante, Alt+n : voie n")
+        .arg(v + 1)
+        .arg(Tgraphe::TitreAxe(graphe.mondeY[v]));
 }
 
 void TCinetiqueMain::OscilloMouseMove(int X, int Y) {
     if (graphe.NbreVoies < 1) return;
     switch (graphe.curseur) {
     case curSelect: {
+        if (graphe.isAxeDroit(X, Y)) {
+            StatusSouris->setText(TexteAxeDroit());
+            Oscillo->setCursor(Qt::PointingHandCursor);
+            break;
+        }
         double x = NaN, y = NaN;
         graphe.MondeXY(X, Y, 0, x, y);
         const Tmonde& mx = graphe.mondeX;

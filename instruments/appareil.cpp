@@ -66,6 +66,22 @@ QString Tappareil::FormatMesure(double X) const {
     return FormatGeneral(X, std::max(Precision, ChiffresRecus), 2, separateurDecimal());
 }
 
+QString Tappareil::FormatAffiche(double X) const {
+    QString t = FormatMesure(X);
+    if (estNaN(X) || std::isinf(X) || t.contains(QLatin1Char('E'))) return t;
+    // A fixed format keeps its decimals; an auto-ranging one its significant digits.
+    int decimales = DecimalesRecues;
+    if (X != 0)
+        decimales =
+            std::min(decimales, ChiffresRecus - 1 - int(std::floor(std::log10(std::fabs(X)))));
+    const QChar sep = separateurDecimal();
+    const qsizetype s = t.indexOf(sep);
+    const int ecrites = s < 0 ? 0 : int(t.size() - s - 1);
+    if (decimales <= ecrites) return t;
+    if (s < 0) t += sep;
+    return t + QString(decimales - ecrites, QLatin1Char('0'));
+}
+
 QString Tappareil::NomValeurUnite(double Avaleur) const {
     return SymboleGrandeur + QLatin1Char('=') +
            FormatGeneral(Avaleur, Precision, 2, separateurDecimal()) + QLatin1Char(' ') +

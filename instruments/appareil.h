@@ -36,6 +36,9 @@ public:
     // A recorded value as the data file and the grid write it: FormatApp, but never with fewer
     // significant digits than the instrument sent (ChiffresRecus).
     [[nodiscard]] QString FormatMesure(double X) const;
+    // A recorded value as the grid and the panel show it: FormatMesure with the trailing zeros
+    // the instrument sent ("7.00" stays "7.00"), never more than its digits allow.
+    [[nodiscard]] QString FormatAffiche(double X) const;
     [[nodiscard]] QString NomValeurUnite(double Avaleur) const;
     // The text shown for ValeurCourante, with a decimal prefix when LireCoeffUnite is set.
     [[nodiscard]] QString NomValeurUniteCourante() const;
@@ -73,6 +76,8 @@ public:
     qint32 Precision = 5;
     // The most significant digits an answer of the current set-up carried (0: none yet).
     qint32 ChiffresRecus = 0;
+    // The most decimals an answer of the current set-up carried, in UniteGrandeur.
+    qint32 DecimalesRecues = 0;
     QString nomGrandeur = QStringLiteral("Tension");
     bool LireCoeffUnite = false;
     bool LireNomUnite = false;

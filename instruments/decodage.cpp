@@ -360,6 +360,29 @@ qint32 chiffresSignificatifs(const QByteArray& texte) {
     }
     return std::min(n, 15);
 }
+
+// Decimals as written, less the exponent: "7.00" 2, "1.5e-3" 4, "12" 0.
+qint32 decimalesEcrites(const QByteArray& texte) {
+    qsizetype fin = texte.size();
+    qint32 exposant = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i)
+        if (texte[i] == 'e' || texte[i] == 'E') {
+            fin = i;
+            exposant = texte.mid(i + 1).trimmed().toInt();
+            break;
+        }
+    qint32 n = 0;
+    bool apresSeparateur = false;
+    for (qsizetype i = 0; i < fin; ++i) {
+        if (texte[i] == '.' || texte[i] == ',') {
+            apresSeparateur = true;
+            n = 0;
+        } else if (apresSeparateur && texte[i] >= '0' && texte[i] <= '9') {
+            ++n;
+        }
+    }
+    return n - exposant;
+}
 } // namespace
 
 bool Tappareil::ConvertitNombre() {
@@ -384,7 +407,12 @@ bool Tappareil::ConvertitNombre() {
         // Not a number: refused, never replaced by the previous value.
         if (estNaN(lu)) return false;
         ChiffresRecus = std::max(ChiffresRecus, chiffresSignificatifs(texteNombre));
-        if (LireCoeffUnite || LireNomUnite) lu *= LitPrefixeUnite();
+        const double facteur = LireCoeffUnite || LireNomUnite ? LitPrefixeUnite() : 1.0;
+        lu *= facteur;
+        // "1.20 mS" read in S has five decimals, "1.20 kΩ" in Ω none.
+        const qint32 decimales = decimalesEcrites(texteNombre) -
+                                 (facteur > 0 ? qint32(std::lround(std::log10(facteur))) : 0);
+        DecimalesRecues = std::max(DecimalesRecues, std::clamp(decimales, 0, 15));
     } catch (...) {
         return false;
     }

@@ -2,6 +2,7 @@
 #include "../commun/bancacquisition.h"
 
 #include "base/utilitaires.h"
+#include "serial/apdcomport.h"
 
 #include <QSignalSpy>
 #include <atomic>
@@ -60,8 +61,25 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.mondeX.valeur[3], 3.0);
         QCOMPARE(f.graphe.mondeY[0].valeur[3], 7.05);
         QCOMPARE(f.graphe.mondeY[1].valeur[3], 25.0);
-        QCOMPARE(f.TexteValeur(1, 3), QStringLiteral("25"));
+        // The grid shows the decimals the instrument sent.
+        QCOMPARE(f.TexteValeur(1, 3), QStringLiteral("25.00"));
         QVERIFY(!f.dataSaved);
+    }
+
+    // A port held by another program is named with its reason as soon as the set-up is bound,
+    // before the first tick.
+    void portTenuNommeAussitot() {
+        InstrumentSimule ph(1, [](int, const QByteArray&) { return QByteArray("7.00\r"); });
+        TApdComPort tenant(1);
+        tenant.setOpen(true);
+        auto a = appareilSurDemande(1, "M\r");
+        BancAcquisition<> banc;
+        banc.prepare({a.get()}, maTemps);
+        QVERIFY2(banc.a().TexteProbleme().startsWith(
+                     QStringLiteral("Pas de réponse : Essai pH — COM1 (%1) : port déjà ouvert")
+                         .arg(ph.terminal.slave())),
+                 qPrintable(banc.a().TexteProbleme()));
+        QVERIFY(banc.a().muette(0));
     }
 
     // Two instruments on one line with their own requests: the second is asked once the first

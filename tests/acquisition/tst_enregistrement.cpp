@@ -67,13 +67,14 @@ private Q_SLOTS:
         QVERIFY(f.UndoBtn->isEnabled());
         QVERIFY(f.ResetBtn->isEnabled());
         QVERIFY(f.EnregistreNouveauFichierItem->isEnabled());
-        QCOMPARE(cellule(f.Grid, 6, 1), QStringLiteral("0.5"));
+        // The instrument sends "0.50": the grid keeps its decimals.
+        QCOMPARE(cellule(f.Grid, 6, 1), QStringLiteral("0.50"));
 
         f.UndoBtnClick();
         QCOMPARE(f.graphe.NbrePoints, 4);
         QCOMPARE(cellule(f.Grid, 6, 0), QString());
         QCOMPARE(cellule(f.Grid, 6, 1), QString());
-        QCOMPARE(cellule(f.Grid, 5, 1), QStringLiteral("0.4"));
+        QCOMPARE(cellule(f.Grid, 5, 1), QStringLiteral("0.40"));
         // The next sample takes the freed place.
         QVERIFY(m.lecture());
         f.EnregistreBtnClick();

@@ -1,6 +1,7 @@
 // The recorder without a window, run as a user would: the program against the instrument
 // simulator on pseudo-terminals.
 #include "../commun/banc.h"
+#include "serial/apdcomport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -220,14 +221,32 @@ private Q_SLOTS:
         QVERIFY(apres.endsWith('\n'));
     }
 
-    // A port the set-up names is not there: said at once, nothing is bound elsewhere.
+    // A port the set-up names is not there, or is held by another program: said at once with
+    // the instrument, the device path and the reason the window gives; nothing is bound
+    // elsewhere, nothing is written.
     void portAbsent() {
         QProcessEnvironment env = environnement();
         env.insert(QStringLiteral("TELMIRA_COM3"), QStringLiteral("/nonexistent/ttyUSB2"));
-        const Execution e =
+        Execution e =
             lance({"--enregistre", chemin("essai.tm2"), "--sortie", chemin("y.csv")}, env);
         QCOMPARE(e.code, 5);
-        QVERIFY2(e.journal.contains(QStringLiteral("Port absent : COM3 (/nonexistent/ttyUSB2)")),
+        QVERIFY2(e.journal.contains(
+                     QStringLiteral("Port absent : Hanna HI 9032 (T) — COM3 (/nonexistent/ttyUSB2) "
+                                    ": le périphérique n'existe pas ; branchez l'appareil ou son "
+                                    "adaptateur USB, ou choisissez un autre port\n")),
+                 qPrintable(e.journal));
+        QVERIFY(!QFile::exists(chemin("y.csv")));
+
+        qputenv("TELMIRA_COM3", chemin(QStringLiteral("com3")).toLocal8Bit());
+        TApdComPort tenant(3);
+        tenant.setOpen(true);
+        e = lance({"--enregistre", chemin("essai.tm2"), "--sortie", chemin("y.csv")},
+                  environnement());
+        tenant.setOpen(false);
+        QCOMPARE(e.code, 5);
+        QVERIFY2(e.journal.contains(QStringLiteral("Port inutilisable : Hanna HI 9032 (T) — COM3 "
+                                                   "(%1) : port déjà ouvert par un autre programme")
+                                        .arg(chemin(QStringLiteral("com3")))),
                  qPrintable(e.journal));
         QVERIFY(!QFile::exists(chemin("y.csv")));
     }

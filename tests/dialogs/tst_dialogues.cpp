@@ -1,19 +1,29 @@
 // The file box of the windowed program: the extension follows the filter chosen, Qt's texts
 // are French and the standard editing keys work in it.
+#include "../commun/bancfenetre.h"
 #include "base/dialogues.h"
+#include "burette/buretters232.h"
+#include "dialogs/buretters232dlg.h"
+#include "dialogs/cfgappdlg.h"
+#include "dialogs/classedlg.h"
+#include "dialogs/configdlg.h"
 #include "dialogs/dialoguesqt.h"
 #include "dialogs/filtreclavier.h"
+#include "dialogs/pagedlg.h"
+#include "dialogs/programmeanalysedlg.h"
 #include "serial/apdcomport.h"
+#include "serial/voiesserie.h"
 #include "tests/commun/sansdroits.h"
-#include "tests/commun/terminalsimule.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,27 +149,82 @@ private Q_SLOTS:
         QCOMPARE(selection, QStringLiteral("mesures"));
     }
 
-    // The box a refused port shows (as "Pilotage" does), its text made by opening a port the
-    // user may not open: a pseudo-terminal left to root, opened as "nobody".
+    // One word to give up a dialog: "Abandon" where the dialog has always said it, "Annuler"
+    // everywhere else, never both in one dialog, whatever Qt's translations say.
+    void unMotPourAbandonner() {
+        QVERIFY(installeTraductionsQt());
+        TVoiesSerie voies([](TApdComPort*, quint16) {});
+        TburetteRS232 burette;
+        TInfosPage infos;
+        const auto mots = [](const QDialog& d) {
+            QStringList l;
+            for (const QAbstractButton* b : d.findChildren<QAbstractButton*>())
+                l << b->text().remove(QLatin1Char('&'));
+            return l;
+        };
+        const auto verifie = [&](const QDialog& d, const QString& attendu) {
+            const QStringList l = mots(d);
+            QVERIFY2(l.contains(attendu), qPrintable(l.join(',')));
+            QVERIFY2(!l.contains(QStringLiteral("Annuler")) ||
+                         !l.contains(QStringLiteral("Abandon")),
+                     qPrintable(l.join(',')));
+            QVERIFY2(!l.contains(QStringLiteral("Cancel")), qPrintable(l.join(',')));
+        };
+        verifie(TConfigDlg(voies), QStringLiteral("Abandon"));
+        verifie(TBuretteRS232Dlg(burette, nullptr), QStringLiteral("Abandon"));
+        verifie(TCfgAppDlg(voies), QStringLiteral("Annuler"));
+        verifie(TPageDlg(infos), QStringLiteral("Annuler"));
+        verifie(TClasseDlg(TReglagesClasse{}), QStringLiteral("Annuler"));
+        verifie(TProgrammeAnalyseDlg({}, TChoixAnalyse{}), QStringLiteral("Annuler"));
+    }
+
+    // The main window of a user who may not open the instrument's port (a pseudo-terminal left
+    // to root, the window built by a child process become "nobody"): the channel named with the
+    // reason in red and, over the window, the box "Pilotage" shows with the same text.
     void capturePortRefuse() {
-        if (qEnvironmentVariableIsEmpty("TELMIRA_CAPTURES")) QSKIP("TELMIRA_CAPTURES not set");
-        TerminalSimule t;
-        QVERIFY(::chmod(t.slave().toLocal8Bit().constData(), 0600) == 0);
-        qputenv("TELMIRA_COM1", t.slave().toLocal8Bit());
-        const QString texte = banc::sansDroits([] {
-            TApdComPort port(1);
-            try {
-                port.setOpen(true);
-            } catch (const EAPDException& e) {
-                return e.texte();
-            }
-            return QString();
+        const QString sortie = qEnvironmentVariable("TELMIRA_CAPTURES");
+        if (sortie.isEmpty()) QSKIP("TELMIRA_CAPTURES not set");
+        InstrumentSimule ph(1, [](int, const QByteArray&) { return QByteArray("7.00\r"); });
+        QVERIFY(::chmod(ph.terminal.slave().toLocal8Bit().constData(), 0600) == 0);
+        const QString base64 = banc::sansDroits([] {
+            auto app = appareilSurDemande(1, "M\r");
+            app->NomAppareil = QStringLiteral("CONSORT C3010 (pH)");
+            BancAcquisition<TCinetiqueMain> banc;
+            TCinetiqueMain& f = *banc.fenetre;
+            f.resize(1100, 640);
+            f.show();
+            banc.prepare({app.get()}, maTemps);
+            const QString texte = f.acq().erreurPort(0);
+            if (!texte.contains(QStringLiteral("accès refusé"))) return QStringLiteral("?") + texte;
+            QTest::qWait(300);
+            QImage image = f.grab().toImage();
+            QMessageBox boite(QMessageBox::Warning, QStringLiteral("Acquisition Telmira"), texte,
+                              QMessageBox::Ok, &f);
+            boite.show();
+            QTest::qWait(100);
+            const QImage b = boite.grab().toImage();
+            // The box as the window manager would place it, with a frame of its own.
+            const QRect r(
+                QPoint((image.width() - b.width()) / 2, (image.height() - b.height()) / 3),
+                b.size());
+            QPainter p(&image);
+            p.fillRect(r.adjusted(-2, -26, 2, 2), QColor(70, 80, 100));
+            p.setPen(Qt::white);
+            p.drawText(r.adjusted(8, -24, 0, 0).topLeft() + QPoint(0, 16),
+                       QStringLiteral("Acquisition Telmira"));
+            p.drawImage(r.topLeft(), b);
+            p.end();
+            QByteArray png;
+            QBuffer tampon(&png);
+            tampon.open(QIODevice::WriteOnly);
+            image.save(&tampon, "PNG");
+            return QString::fromLatin1(png.toBase64());
         });
-        QVERIFY(texte.contains(QStringLiteral("accès refusé")));
-        QMessageBox boite(QMessageBox::Warning, QStringLiteral("Acquisition Telmira"), texte);
-        boite.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&boite));
-        capture(&boite, QStringLiteral("port-refuse.png"));
+        QImage image;
+        QVERIFY2(image.loadFromData(QByteArray::fromBase64(base64.toLatin1()), "PNG"),
+                 qPrintable(base64.left(300)));
+        QDir().mkpath(sortie);
+        QVERIFY(image.save(QDir(sortie).filePath(QStringLiteral("port-refuse.png"))));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "../commun/bancfenetre.h"
 #include "base/dialogues.h"
 #include "base/reglages.h"
 #include "base/utilitaires.h"
@@ -437,6 +438,54 @@ private Q_SLOTS:
         QDir().mkpath(sortie);
         QVERIFY(f.grab().save(QDir(sortie).filePath(QStringLiteral("silence-trou.png"))));
         f.acq().AppareilAcq[0] = nullptr;
+    }
+
+    // Four instruments acquiring, the right axis given to the third channel (Alt+3) and the
+    // status bar saying so, into $TELMIRA_CAPTURES.
+    void captureAxesVoies() {
+        const QString sortie = qEnvironmentVariable("TELMIRA_CAPTURES");
+        if (sortie.isEmpty()) QSKIP("TELMIRA_CAPTURES not set");
+        const auto texte = [](double x) { return QByteArray::number(x, 'f', 2) + "\r"; };
+        InstrumentSimule ph(1, [&](int k, const QByteArray&) {
+            return texte(4 + 3 / (1 + std::exp(-(k - 25) / 4.0)));
+        });
+        InstrumentSimule temperature(
+            2, [&](int k, const QByteArray&) { return texte(20 + 0.15 * k); });
+        InstrumentSimule conductivite(
+            3, [&](int k, const QByteArray&) { return texte(1.2 + 0.8 * std::exp(-k / 15.0)); });
+        InstrumentSimule oxygene(4,
+                                 [&](int k, const QByteArray&) { return texte(8.4 - 0.05 * k); });
+        auto a = appareilSurDemande(1, "M\r");
+        auto b = appareilSurDemande(2, "M\r", QStringLiteral("T"));
+        auto c = appareilSurDemande(3, "M\r", QStringLiteral("σ"));
+        auto d = appareilSurDemande(4, "M\r", QStringLiteral("O2"));
+        a->NomAppareil = QStringLiteral("CONSORT C3010 (pH)");
+        b->NomAppareil = QStringLiteral("Hanna HI 9032 (T)");
+        c->NomAppareil = QStringLiteral("CONSORT C3010 (mS)");
+        c->UniteGrandeur = QStringLiteral("mS/cm");
+        d->NomAppareil = QStringLiteral("WTW Oxi 597 (O2)");
+        d->UniteGrandeur = QStringLiteral("mg/L");
+        b->ValMaxi = 100;
+        BancAcquisition<TCinetiqueMain> banc;
+        TCinetiqueMain& f = *banc.fenetre;
+        f.resize(1200, 700);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        banc.prepare({a.get(), b.get(), c.get(), d.get()}, maTemps);
+        QVERIFY(banc.tick(1000, [&] { return !estNaN(d->ValeurCourante); }));
+        f.acq().Acquerir();
+        QVERIFY(banc.attend([&] { return f.graphe.NbrePoints == 1; }));
+        for (int n = 2; n <= 50; ++n)
+            QVERIFY(banc.tick(1000, [&] { return f.graphe.NbrePoints == n; }));
+        QTest::keyClick(&f, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(&f, Qt::Key_3, Qt::AltModifier);
+        QCOMPARE(f.graphe.VoieAxeDroit(), 2);
+        const Trectangle& L = f.graphe.LimiteCourbe;
+        QTest::mouseMove(f.Oscillo, QPoint(L.Right + 6, (L.Top + L.Bottom) / 2));
+        QVERIFY(f.StatusSouris->text().startsWith(QStringLiteral("Axe de droite : voie 3, σ")));
+        QTest::qWait(200);
+        QDir().mkpath(sortie);
+        QVERIFY(f.grab().save(QDir(sortie).filePath(QStringLiteral("axes-voies.png"))));
     }
 
     void pressePapiersAvecSelection() {

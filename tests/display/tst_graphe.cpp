@@ -159,6 +159,22 @@ private Q_SLOTS:
             surAxe += s.image.pixel(L.Right, y) == CouleurVoie(1).rgb();
         QCOMPARE(surAxe, L.Bottom - L.Top + 1);
         QCOMPARE(s.compte(CouleurVoie(2)), 0);
+        // Another channel's axis in its place, then back to channel 1 after the last.
+        s.g->AxeDroitSuivant();
+        s.g->DrawG();
+        QCOMPARE(s.image.pixel(L.Right, (L.Top + L.Bottom) / 2), CouleurVoie(2).rgb());
+        QCOMPARE(s.compte(CouleurVoie(1)), 0);
+        s.g->AxeDroitSuivant();
+        QCOMPARE(s.g->VoieAxeDroit(), 1);
+        // A choice beyond the channels in use, or the master channel drawn as the abscissa,
+        // gives channel 1 its axis back; the cycle skips the master channel.
+        s.g->voieDroite = 5;
+        QCOMPARE(s.g->VoieAxeDroit(), 1);
+        s.g->AbscisseMaitre = amVoie0;
+        s.g->voieMaitre = 2;
+        s.g->AxeDroitSuivant();
+        QCOMPARE(s.g->VoieAxeDroit(), 1);
+        s.g->AbscisseMaitre = amTemps;
 
         // No channel: a blank surface.
         s.g->NbreVoies = 0;
@@ -593,6 +609,18 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.mondeY[0].mini, 0.0);
         f.OscilloMouseUp(L.Left - 4, y0 + 20);
         QCOMPARE(f.Oscillo->cursor().shape(), Qt::ArrowCursor);
+
+        // Three channels: a click beside the right axis gives it to channel 3, Alt+2 back.
+        f.graphe.NbreVoies = 3;
+        f.RedessineOscillo();
+        const Trectangle D = f.graphe.LimiteCourbe;
+        QTest::mouseClick(f.Oscillo, Qt::LeftButton, {}, QPoint(D.Right + 4, y0));
+        QCOMPARE(f.graphe.VoieAxeDroit(), 2);
+        QVERIFY(f.StatusSouris->text().startsWith(QStringLiteral("Axe de droite : voie 3")));
+        QTest::keyClick(&f, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(f.graphe.VoieAxeDroit(), 1);
+        QTest::keyClick(&f, Qt::Key_9, Qt::AltModifier); // no channel 9: nothing changes
+        QCOMPARE(f.graphe.VoieAxeDroit(), 1);
     }
 
     void zoomBaseDeTemps() {

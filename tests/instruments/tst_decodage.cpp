@@ -148,21 +148,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("precision");
         QTest::addColumn<QString>("affiche");
         QTest::addColumn<QString>("ecrit");
-        QTest::newRow("pH 10.99") << "symbole=pH;maxi=14" << QByteArrayList{"10.99\r"} << 3 << "11"
-                                  << "10.99";
-        QTest::newRow("pH sans point")
-            << "symbole=pH;maxi=14" << QByteArrayList{"1099\r"} << 3 << "11"
-            << "10.99";
+        QTest::addColumn<QString>("grille");
+        auto ligne = [](const char* nom, const char* reglages, const QByteArrayList& reponses,
+                        int precision, const char* affiche, const char* ecrit, const char* grille) {
+            QTest::newRow(nom) << QString::fromLatin1(reglages) << reponses << precision
+                               << QString::fromLatin1(affiche) << QString::fromLatin1(ecrit)
+                               << QString::fromLatin1(grille);
+        };
+        ligne("pH 10.99", "symbole=pH;maxi=14", {"10.99\r"}, 3, "11", "10.99", "10.99");
+        ligne("pH sans point", "symbole=pH;maxi=14", {"1099\r"}, 3, "11", "10.99", "10.99");
+        ligne("pH 7.00", "symbole=pH;maxi=14", {"7.00\r"}, 3, "7", "7", "7.00");
+        ligne("pH 700", "symbole=pH;maxi=14", {"700\r"}, 3, "7", "7", "7.00");
+        ligne("7.00 apres 10.99", "symbole=pH;maxi=14", {"10.99\r", "7.00\r"}, 3, "7", "7", "7.00");
+        ligne("zero", "symbole=pH;maxi=14", {"0.00\r"}, 3, "0", "0", "0.00");
         // The most digits of the run count: a shorter answer after a longer one keeps them.
-        QTest::newRow("le plus long garde")
-            << "maxi=1000" << QByteArrayList{"0.01234\r", "2.5\r"} << 2 << "2.5"
-            << "2.5";
-        QTest::newRow("zeros de tete") << "maxi=1" << QByteArrayList{"0.001236\r"} << 2 << "0.0012"
-                                       << "0.001236";
-        QTest::newRow("precision suffit") << "maxi=1000" << QByteArrayList{"21.5\r"} << 5 << "21.5"
-                                          << "21.5";
+        ligne("le plus long garde", "maxi=1000", {"0.01234\r", "2.5\r"}, 2, "2.5", "2.5", "2.500");
+        // An instrument that changes its range keeps its significant digits, not its decimals.
+        ligne("calibre change", "maxi=1000", {"1.234\r", "12.30\r"}, 3, "12.3", "12.3", "12.30");
+        ligne("zeros de tete", "maxi=1", {"0.001236\r"}, 2, "0.0012", "0.001236", "0.001236");
+        ligne("precision suffit", "maxi=1000", {"21.5\r"}, 5, "21.5", "21.5", "21.5");
+        ligne("exposant", "maxi=1", {"1.50E-3\r"}, 2, "0.0015", "0.0015", "0.00150");
+        ligne("prefixe milli", "coeff=1;maxi=1", {"1.20 mV\r"}, 3, "0.0012", "0.0012", "0.00120");
+        ligne("prefixe kilo", "coeff=1;maxi=1e6", {"1.20 kV\r"}, 5, "1200", "1200", "1200");
     }
-    // A value is never written with fewer significant digits than the instrument sent.
+    // A value is never written with fewer significant digits than the instrument sent, nor
+    // shown with fewer decimals.
     void chiffresRecus() {
         QFETCH(QString, reglages);
         QFETCH(QByteArrayList, reponses);
@@ -176,6 +186,10 @@ private Q_SLOTS:
         }
         QTEST(a.FormatApp(a.ValeurCourante), "affiche");
         QTEST(a.FormatMesure(a.ValeurCourante), "ecrit");
+        QTEST(a.FormatAffiche(a.ValeurCourante), "grille");
+        QLocale::setDefault(QLocale::French);
+        QTEST(a.FormatAffiche(a.ValeurCourante).replace(QLatin1Char(','), QLatin1Char('.')),
+              "grille");
     }
 
     void valeur_data() {
