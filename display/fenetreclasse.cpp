@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -38,7 +39,7 @@ QString texteMode(const QString& mode) {
 
 // The run so far, each channel scaled to its own range; long runs are thinned to the width.
 void dessineCourbe(QPainter& p, const QRectF& r, const TBanc& b) {
-    const auto& e = b.echantillons;
+    const QList<TEchantillonRecu> e = b.courbe();
     if (e.size() < 2 || r.width() < 10 || r.height() < 10) return;
     p.setPen(QColor(210, 210, 210));
     p.drawRect(r);
@@ -111,6 +112,13 @@ void TTuilesClasse::paintEvent(QPaintEvent*) {
     QList<const TBanc*> decrits;
     for (const TBanc& b : modele_.bancs())
         if (b.decrit) decrits << &b;
+    // The curves of benches withdrawn go with them.
+    if (courbes_.size() > decrits.size())
+        courbes_.removeIf([this](const auto& c) {
+            const auto& bancs = modele_.bancs();
+            return std::none_of(bancs.begin(), bancs.end(),
+                                [&c](const TBanc& b) { return b.nom == c.key(); });
+        });
     if (decrits.isEmpty()) {
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Aucun banc ne publie pour l'instant."));
     } else {
@@ -158,7 +166,7 @@ void TTuilesClasse::DessineTuile(QPainter& p, const QRect& r, const TBanc& b, qu
                texteMode(b.mode) + QStringLiteral(" · ") + texteEtat(b.etat));
     p.setPen(Qt::black);
     p.drawText(ligne, Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("%1 éch.").arg(b.echantillons.size()));
+               QStringLiteral("%1 éch.").arg(b.nombreEchantillons));
     suivante();
     for (int v = 0; v < b.voies.size(); ++v) {
         const TVoieBanc& voie = b.voies[v];
@@ -184,10 +192,10 @@ void TTuilesClasse::DessineTuile(QPainter& p, const QRect& r, const TBanc& b, qu
     const QRect cadre(ligne.left(), ligne.top() + 2, ligne.width(), r.bottom() - ligne.top() - 6);
     if (cadre.width() < 10 || cadre.height() < 10) return;
     TCourbe& courbe = courbes_[b.nom];
-    const int dernier = b.echantillons.isEmpty() ? -1 : b.echantillons.last().index;
-    if (courbe.n != b.echantillons.size() || courbe.dernier != dernier ||
+    const int dernier = b.nombreEchantillons == 0 ? -1 : b.dernier.index;
+    if (courbe.n != b.nombreEchantillons || courbe.dernier != dernier ||
         courbe.image.size() != cadre.size()) {
-        courbe.n = b.echantillons.size();
+        courbe.n = b.nombreEchantillons;
         courbe.dernier = dernier;
         courbe.image = QPixmap(cadre.size());
         courbe.image.fill(Qt::transparent);
@@ -210,6 +218,10 @@ TFenetreClasse::TFenetreClasse(TModeleClasse& modele, QWidget* parent)
     colonne->addLayout(pied);
     connect(rassembler_, &QPushButton::clicked, this, &TFenetreClasse::Rassemble);
     connect(&modele, &TModeleClasse::connexionChangee, this, &TFenetreClasse::MajEtat);
+    connect(&modele, &TModeleClasse::echantillonsPerdus, this, [this](const QString& texte) {
+        MajEtat();
+        dialogues().message(texte);
+    });
     // A silent channel turns red without any message: the tiles look again every second.
     battement_.setInterval(1000);
     connect(&battement_, &QTimer::timeout, this, [this] {
@@ -232,8 +244,15 @@ void TFenetreClasse::MajEtat() {
                                                 : QStringLiteral("pas de courtier"));
     if (rebuts.total() > 0)
         texte += QStringLiteral(" · %1 message(s) ignoré(s)").arg(rebuts.total());
+    if (!modele_.erreurEchantillons().isEmpty())
+        texte += QStringLiteral(" · échantillons non gardés");
     etat_->setText(texte);
-    etat_->setToolTip(rebuts.Texte());
+    const QString style =
+        modele_.erreurEchantillons().isEmpty() ? QString() : QStringLiteral("color: #c81e1e");
+    if (etat_->styleSheet() != style) etat_->setStyleSheet(style);
+    etat_->setToolTip(modele_.erreurEchantillons().isEmpty()
+                          ? rebuts.Texte()
+                          : modele_.erreurEchantillons() + QLatin1Char('\n') + rebuts.Texte());
 }
 
 void TFenetreClasse::Rassemble() {
