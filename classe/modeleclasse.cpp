@@ -11,12 +11,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int tailleMaxNom = 64;
 
-bool nomPermis(const QString& nom) {
+bool nomPermis(QStringView nom) {
     return !nom.isEmpty() && nom.size() <= tailleMaxNom && !nom.contains(QLatin1Char('/')) &&
            !nom.contains(QLatin1Char('+')) && !nom.contains(QLatin1Char('#'));
 }
@@ -130,7 +131,7 @@ void TModeleClasse::Traite(const QList<TMessageMqtt>& messages) {
     Q_EMIT change();
 }
 
-TBanc* TModeleClasse::banc(const QString& nom) {
+TBanc* TModeleClasse::banc(QStringView nom) {
     for (TBanc& b : bancs_)
         if (b.nom == nom) return &b;
     if (bancs_.size() >= maxBancs) {
@@ -138,7 +139,7 @@ TBanc* TModeleClasse::banc(const QString& nom) {
         return nullptr;
     }
     TBanc b;
-    b.nom = nom;
+    b.nom = nom.toString();
     bancs_.append(std::move(b));
     return &bancs_.last();
 }
@@ -148,23 +149,33 @@ void TModeleClasse::TraiteUn(const TMessageMqtt& m) {
         ++rebuts_.tropGrands;
         return;
     }
-    // "<prefixe>/<banc>/<fin>", the end being one of the documented topics.
-    if (!m.sujet.startsWith(prefixe_ + QLatin1Char('/'))) {
+    // "<prefixe>/<banc>/<fin>", the end being one of the documented topics. Read through views:
+    // thousands of live values a second come this way, none of them should cost an allocation.
+    const QStringView sujet(m.sujet);
+    if (!sujet.startsWith(prefixe_) || sujet.size() <= prefixe_.size() ||
+        sujet[prefixe_.size()] != QLatin1Char('/')) {
         ++rebuts_.sujetsInconnus;
         return;
     }
-    const QString reste = m.sujet.mid(prefixe_.size() + 1);
+    const QStringView reste = sujet.mid(prefixe_.size() + 1);
     const qsizetype barre = reste.indexOf(QLatin1Char('/'));
-    const QString nom = reste.left(barre);
-    const QString fin = barre < 0 ? QString() : reste.mid(barre + 1);
+    const QStringView nom = barre < 0 ? reste : reste.left(barre);
+    const QStringView fin = barre < 0 ? QStringView() : reste.mid(barre + 1);
     if (!nomPermis(nom)) {
         ++rebuts_.nomsInterdits;
         return;
     }
-    const QStringList parties = fin.split(QLatin1Char('/'));
-    const bool voie =
-        parties.size() == 3 && parties[0] == QLatin1String("voie") &&
-        (parties[2] == QLatin1String("valeur") || parties[2] == QLatin1String("stabilite"));
+    // "voie/<n>/valeur" or "voie/<n>/stabilite".
+    QStringView numero, grandeur;
+    if (fin.startsWith(QLatin1String("voie/"))) {
+        const QStringView apres = fin.mid(5);
+        const qsizetype b2 = apres.indexOf(QLatin1Char('/'));
+        if (b2 > 0) {
+            numero = apres.left(b2);
+            grandeur = apres.mid(b2 + 1);
+        }
+    }
+    const bool voie = grandeur == QLatin1String("valeur") || grandeur == QLatin1String("stabilite");
     const bool connu = voie || fin == QLatin1String("description") ||
                        fin == QLatin1String("connexion") || fin == QLatin1String("echantillon") ||
                        fin == QLatin1String("evenement");
@@ -198,10 +209,10 @@ void TModeleClasse::TraiteUn(const TMessageMqtt& m) {
         pris = LitEvenement(*b, m.contenu);
     else {
         bool ok = false;
-        const int v = parties[1].toInt(&ok) - 1;
+        const int v = numero.toInt(&ok) - 1;
         pris = ok && v >= 0 && v < TBanc::MaxVoies;
         if (pris && v >= b->voies.size()) b->voies.resize(v + 1);
-        if (pris && parties[2] == QLatin1String("valeur")) {
+        if (pris && grandeur == QLatin1String("valeur")) {
             double x = 0;
             pris = litValeur(m.contenu, x);
             if (pris) {
@@ -212,10 +223,14 @@ void TModeleClasse::TraiteUn(const TMessageMqtt& m) {
                 if (voieBanc.stabilite == QLatin1String("muette")) voieBanc.stabilite.clear();
             }
         } else if (pris) {
-            const QString s = QString::fromUtf8(m.contenu);
-            pris = s == QLatin1String("stable") || s == QLatin1String("instable") ||
-                   s == QLatin1String("muette");
-            if (pris) b->voies[v].stabilite = s;
+            // Shared texts: a repeated word costs nothing.
+            static const QString mots[] = {QStringLiteral("stable"), QStringLiteral("instable"),
+                                           QStringLiteral("muette")};
+            const auto mot = std::find_if(std::begin(mots), std::end(mots), [&m](const QString& w) {
+                return QLatin1String(m.contenu) == w;
+            });
+            pris = mot != std::end(mots);
+            if (pris) b->voies[v].stabilite = *mot;
         }
     }
     if (!pris) ++rebuts_.malformes;

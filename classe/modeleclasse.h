@@ -119,7 +119,7 @@ Q_SIGNALS:
 
 private:
     void TraiteUn(const TMessageMqtt& m);
-    TBanc* banc(const QString& nom);
+    TBanc* banc(QStringView nom);
     bool LitDescription(TBanc& b, const QByteArray& contenu);
     bool LitEchantillon(TBanc& b, const QByteArray& contenu);
     bool LitEvenement(TBanc& b, const QByteArray& contenu);

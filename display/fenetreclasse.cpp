@@ -8,11 +8,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const QColor rouge(200, 30, 30);
@@ -46,6 +48,8 @@ void dessineCourbe(QPainter& p, const QRectF& r, const TBanc& b) {
     const qsizetype pas = std::max<qsizetype>(1, e.size() / qsizetype(r.width()));
     const double x0 = e.first().abscisse, x1 = e.last().abscisse;
     if (!(x1 > x0)) return;
+    QList<QPointF> morceau;
+    morceau.reserve(e.size() / pas + 1);
     for (int v = 0; v < b.voies.size(); ++v) {
         double mini = qInf(), maxi = -qInf();
         for (qsizetype i = 0; i < e.size(); i += pas)
@@ -55,24 +59,21 @@ void dessineCourbe(QPainter& p, const QRectF& r, const TBanc& b) {
             }
         if (!(maxi >= mini)) continue;
         const double etendue = maxi > mini ? maxi - mini : 1;
-        QPainterPath chemin;
-        bool leve = true;
+        // A one-pixel cosmetic pen and polylines: the fast path of the raster engine (the curves
+        // of thirty benches are drawn again every second).
+        p.setPen(QPen(couleursVoies[v % 9], 0));
+        morceau.clear();
         for (qsizetype i = 0; i < e.size(); i += pas) {
             const double y = v < e[i].valeurs.size() ? e[i].valeurs[v] : qQNaN();
             if (!std::isfinite(y) || !std::isfinite(e[i].abscisse)) {
-                leve = true;
+                if (morceau.size() > 1) p.drawPolyline(morceau.constData(), int(morceau.size()));
+                morceau.clear();
                 continue;
             }
-            const QPointF pt(r.left() + (e[i].abscisse - x0) / (x1 - x0) * r.width(),
-                             r.bottom() - 2 - (y - mini) / etendue * (r.height() - 4));
-            if (leve)
-                chemin.moveTo(pt);
-            else
-                chemin.lineTo(pt);
-            leve = false;
+            morceau.append(QPointF(r.left() + (e[i].abscisse - x0) / (x1 - x0) * r.width(),
+                                   r.bottom() - 2 - (y - mini) / etendue * (r.height() - 4)));
         }
-        p.setPen(QPen(couleursVoies[v % 9], 1.2));
-        p.drawPath(chemin);
+        if (morceau.size() > 1) p.drawPolyline(morceau.constData(), int(morceau.size()));
     }
 }
 } // namespace
@@ -229,6 +230,13 @@ TFenetreClasse::TFenetreClasse(TModeleClasse& modele, QWidget* parent)
         tuiles_->update();
     });
     battement_.start();
+    // Thousands of short-lived messages a second leave glibc's heap fragmented: the pages freed
+    // meanwhile are given back every half minute, so that a view left open all day stays flat.
+#ifdef __GLIBC__
+    rendMemoire_.setInterval(30000);
+    connect(&rendMemoire_, &QTimer::timeout, this, [] { malloc_trim(0); });
+    rendMemoire_.start();
+#endif
     MajEtat();
     resize(1200, 800);
 }
