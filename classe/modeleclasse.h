@@ -87,7 +87,7 @@ public:
     static constexpr int maxBancs = 64;
     static constexpr int maxEchantillons = 100000;
     static constexpr qint64 silenceMs = 5000;
-    static constexpr int maxApercu = 512;
+    static constexpr int maxApercu = 256;
 
     explicit TModeleClasse(const QString& prefixe = QStringLiteral("telmira"),
                            QObject* parent = nullptr);

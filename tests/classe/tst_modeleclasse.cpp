@@ -182,7 +182,7 @@ private Q_SLOTS:
 
     // A folder that cannot be written is said once, in French; the tiles still count.
     void dossierInterdit() {
-        const QString texte = banc::sansDroits([] {
+        const auto essai = [] {
             TModeleClasse m;
             QString vu;
             QObject::connect(&m, &TModeleClasse::echantillonsPerdus,
@@ -194,7 +194,20 @@ private Q_SLOTS:
             return m.bancs().first().nombreEchantillons == 2 && vu == m.erreurEchantillons()
                        ? vu
                        : QStringLiteral("non signalé");
-        });
+        };
+        // Root writes anywhere: the folder is refused to "nobody"; another user gets a read-only
+        // one.
+        QString texte;
+        if (::geteuid() == 0) {
+            texte = banc::sansDroits(essai);
+        } else {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+            QVERIFY(QDir().mkpath(cache));
+            QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            texte = essai();
+            QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+        }
         QVERIFY2(texte.startsWith(QStringLiteral("Les échantillons reçus ne peuvent pas être "
                                                  "gardés")),
                  qPrintable(texte));
