@@ -294,6 +294,11 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
     std::unique_ptr<TPublicationClasse> publieur;
     if (publication) {
         publieur = std::make_unique<TPublicationClasse>(acq, *publication);
+        QObject::connect(publieur.get(), &TPublicationClasse::erreur, &acq,
+                         [&journal](const QString& texte) {
+                             journal << texte << '\n';
+                             journal.flush();
+                         });
         publieur->Demarre();
         journal << QStringLiteral("Publication vers mqtt://%1:%2, banc %3\n")
                        .arg(publication->connexion.hote)

@@ -5,8 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <array>
+#include <map>
 #include <memory>
+
+class QFile;
+class QTemporaryDir;
 
 // One channel of a bench as the class view knows it.
 struct TVoieBanc {
@@ -43,7 +46,15 @@ struct TBanc {
     int echantillonsIgnores = 0;
     QString probleme;
     QList<TVoieBanc> voies;
-    QList<TEchantillonRecu> echantillons;
+    // The samples received are kept on disk by the model; here only their count, the last one
+    // and, for the tile's curve, one sample in pasApercu (at most TModeleClasse::maxApercu).
+    int nombreEchantillons = 0;
+    TEchantillonRecu dernier;
+    QList<TEchantillonRecu> apercu;
+    int pasApercu = 1;
+    int fichier = -1; // its file in the model's private folder
+    // The thinned run and its last sample: what the small curve draws.
+    [[nodiscard]] QList<TEchantillonRecu> courbe() const;
     // A channel silent for this long shows red.
     [[nodiscard]] bool muette(int v, quint32 maintenantMs) const;
     [[nodiscard]] bool arretee() const;
@@ -63,9 +74,11 @@ struct TRebuts {
 };
 
 // The class view's data, without any window: it listens under "<prefixe>/+/..." and keeps one
-// bench per retained description, with its live values and the samples received. It only
-// listens. Whatever does not fit (malformed, oversized, unknown topics, names holding "/ + #",
-// too many benches or samples) is counted and dropped, so memory stays bounded.
+// bench per retained description, with its live values. The samples received go, as they come,
+// to one file per bench in a private folder (owner only, in the user's cache folder, removed
+// with the model), from which "Rassembler les données" writes its csv files. It only listens.
+// Whatever does not fit (malformed, oversized, unknown topics, names holding "/ + #", too many
+// benches or samples) is counted and dropped, so memory stays bounded whatever the run's length.
 class TModeleClasse : public QObject {
     Q_OBJECT
 
@@ -74,6 +87,7 @@ public:
     static constexpr int maxBancs = 64;
     static constexpr int maxEchantillons = 100000;
     static constexpr qint64 silenceMs = 5000;
+    static constexpr int maxApercu = 256;
 
     explicit TModeleClasse(const QString& prefixe = QStringLiteral("telmira"),
                            QObject* parent = nullptr);
@@ -91,21 +105,36 @@ public:
     [[nodiscard]] QStringList Rassemble(const QString& dossier) const;
     // The file name a bench gets (its name, with what a file system refuses replaced).
     [[nodiscard]] static QString NomFichier(const QString& banc);
+    // A bench's samples as kept on disk (empty for an unknown bench).
+    [[nodiscard]] QList<TEchantillonRecu> Echantillons(const QString& banc) const;
+    // Why the samples received cannot be kept (empty while they can).
+    [[nodiscard]] const QString& erreurEchantillons() const { return erreur_; }
 
 Q_SIGNALS:
     // Something a tile shows changed (one signal per batch of messages).
     void change();
     void connexionChangee(bool connecte);
+    // Once: the samples received can no longer be kept (erreurEchantillons()).
+    void echantillonsPerdus(const QString& texte);
 
 private:
     void TraiteUn(const TMessageMqtt& m);
-    TBanc* banc(const QString& nom);
+    TBanc* banc(QStringView nom);
     bool LitDescription(TBanc& b, const QByteArray& contenu);
     bool LitEchantillon(TBanc& b, const QByteArray& contenu);
     bool LitEvenement(TBanc& b, const QByteArray& contenu);
+    void Garde(TBanc& b, TEchantillonRecu e);
+    // Forgets the bench's samples from index `depuis` on (0: all of them).
+    void Oublie(TBanc& b, int depuis);
+    QFile* fichier(TBanc& b);
+    void Perdu(const QString& raison);
 
     const QString prefixe_;
     std::unique_ptr<TClientMqtt> client_;
     QList<TBanc> bancs_;
     TRebuts rebuts_;
+    std::unique_ptr<QTemporaryDir> dossier_;
+    std::map<int, std::unique_ptr<QFile>> fichiers_;
+    int fichiersCrees_ = 0;
+    QString erreur_;
 };

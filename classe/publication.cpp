@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <charconv>
 #include <cmath>
 
 #ifndef TELMIRA_VERSION
@@ -61,6 +62,13 @@ TPublicationClasse::TPublicationClasse(TAcquisition& acq, const TParametresPubli
     : QObject(parent), acq_(acq), parametres_(p),
       client_(std::make_unique<TClientMqtt>(QStringLiteral("telmira-") + p.banc, true)) {
     stabilitePubliee_.fill(-1);
+    for (std::size_t v = 0; v < sujetsValeur_.size(); ++v) {
+        const QString voie = QStringLiteral("voie/%1/").arg(v + 1);
+        sujetsValeur_[v] = sujet(voie + QLatin1String("valeur")).toUtf8();
+        sujetsStabilite_[v] = sujet(voie + QLatin1String("stabilite")).toUtf8();
+    }
+    sujetEchantillon_ = sujet(QStringLiteral("echantillon")).toUtf8();
+    sujetEvenement_ = sujet(QStringLiteral("evenement")).toUtf8();
     direct_.setInterval(periodeDirectMs);
     connect(&direct_, &QTimer::timeout, this, &TPublicationClasse::PublieDirect);
     connect(&acq_, &TAcquisition::miseEnPlace, this, &TPublicationClasse::PublieDescription);
@@ -96,6 +104,7 @@ TPublicationClasse::TPublicationClasse(TAcquisition& acq, const TParametresPubli
         PublieEvenement({{QStringLiteral("type"), texte.isEmpty() ? "reponses" : "pas_de_reponse"},
                          {QStringLiteral("texte"), texte}});
     });
+    connect(client_.get(), &TClientMqtt::erreur, this, &TPublicationClasse::erreur);
     // After a reconnection the broker has the description already (retained); the live
     // values simply go on.
     connect(client_.get(), &TClientMqtt::connexionEtablie, this,
@@ -161,18 +170,21 @@ void TPublicationClasse::PublieDirect() {
     if (!client_->connecte()) return;
     for (int v = 0; v < acq_.graphe.NbreVoies && v < int(aPublier_.size()); ++v) {
         const auto i = std::size_t(v);
-        const QString voie = QStringLiteral("voie/%1/").arg(v + 1);
         if (aPublier_[i]) {
             aPublier_[i] = false;
-            if (const Tappareil* a = acq_.AppareilAcq[i]; a && std::isfinite(a->ValeurCourante))
-                client_->Publie(sujet(voie + QLatin1String("valeur")),
-                                QByteArray::number(a->ValeurCourante, 'g', 10));
+            if (const Tappareil* a = acq_.AppareilAcq[i]; a && std::isfinite(a->ValeurCourante)) {
+                // Ten significant digits on the stack, whatever the locale: no allocation.
+                char texte[32];
+                const auto fin = std::to_chars(texte, texte + sizeof texte, a->ValeurCourante,
+                                               std::chars_format::general, 10);
+                client_->PublieUtf8(sujetsValeur_[i], QByteArrayView(texte, fin.ptr - texte));
+            }
         }
         const int stable = acq_.muette(v) ? 2 : acq_.stable(v) ? 1 : 0;
         if (stable != stabilitePubliee_[i]) {
             stabilitePubliee_[i] = stable;
-            static const QByteArray textes[] = {"instable", "stable", "muette"};
-            client_->Publie(sujet(voie + QLatin1String("stabilite")), textes[stable], 0, true);
+            static constexpr const char* textes[] = {"instable", "stable", "muette"};
+            client_->PublieUtf8(sujetsStabilite_[i], QByteArrayView(textes[stable]), 0, true);
         }
     }
 }
@@ -184,14 +196,14 @@ void TPublicationClasse::PublieEchantillon(int i) {
     QJsonArray valeurs;
     for (int v = 0; v < g.NbreVoies; ++v)
         valeurs.append(nombre(g.mondeY[v].valeur[i]));
-    client_->Publie(sujet(QStringLiteral("echantillon")),
-                    compact({{QStringLiteral("index"), i},
-                             {QStringLiteral("abscisse"), nombre(g.mondeX.valeur[i])},
-                             {QStringLiteral("valeurs"), valeurs}}),
-                    1);
+    client_->PublieUtf8(sujetEchantillon_,
+                        compact({{QStringLiteral("index"), i},
+                                 {QStringLiteral("abscisse"), nombre(g.mondeX.valeur[i])},
+                                 {QStringLiteral("valeurs"), valeurs}}),
+                        1);
 }
 
 void TPublicationClasse::PublieEvenement(QJsonObject evenement) {
     if (!demarre_) return;
-    client_->Publie(sujet(QStringLiteral("evenement")), compact(evenement), 1);
+    client_->PublieUtf8(sujetEvenement_, compact(evenement), 1);
 }

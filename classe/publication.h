@@ -39,6 +39,10 @@ public:
     [[nodiscard]] QJsonObject Description() const;
     [[nodiscard]] QString sujet(const QString& fin) const;
 
+Q_SIGNALS:
+    // Why nothing reaches the broker (TClientMqtt::erreur).
+    void erreur(const QString& texte);
+
 private:
     void PublieDescription();
     void PublieDirect();
@@ -50,6 +54,9 @@ private:
     const std::unique_ptr<TClientMqtt> client_;
     QTimer direct_;
     QByteArray derniereDescription_;
+    // The topics in UTF-8, made once: the live values are published ten times a second.
+    std::array<QByteArray, 9> sujetsValeur_, sujetsStabilite_;
+    QByteArray sujetEchantillon_, sujetEvenement_;
     std::array<bool, 9> aPublier_{};
     std::array<int, 9> stabilitePubliee_{};
     QString dernierProbleme_;

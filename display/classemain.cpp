@@ -1,5 +1,6 @@
 // The main window's side of the class: publishing this bench, the "Classe" dialog and the
 // class view opened from the menu.
+#include "base/dialogues.h"
 #include "base/reglages.h"
 #include "classe/modeleclasse.h"
 #include "classe/publication.h"
@@ -28,6 +29,8 @@ void TCinetiqueMain::AppliqueClasse() {
     p.connexion = connexionDe(r);
     p.banc = r.banc.isEmpty() ? NomBancParDefaut() : r.banc;
     publicationClasse_ = std::make_unique<TPublicationClasse>(*acq_, p);
+    connect(publicationClasse_.get(), &TPublicationClasse::erreur, this,
+            [](const QString& texte) { dialogues().message(texte); });
     publicationClasse_->Demarre();
 }
 

@@ -8,10 +8,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 const QColor rouge(200, 30, 30);
@@ -38,13 +41,15 @@ QString texteMode(const QString& mode) {
 
 // The run so far, each channel scaled to its own range; long runs are thinned to the width.
 void dessineCourbe(QPainter& p, const QRectF& r, const TBanc& b) {
-    const auto& e = b.echantillons;
+    const QList<TEchantillonRecu> e = b.courbe();
     if (e.size() < 2 || r.width() < 10 || r.height() < 10) return;
     p.setPen(QColor(210, 210, 210));
     p.drawRect(r);
     const qsizetype pas = std::max<qsizetype>(1, e.size() / qsizetype(r.width()));
     const double x0 = e.first().abscisse, x1 = e.last().abscisse;
     if (!(x1 > x0)) return;
+    QList<QPointF> morceau;
+    morceau.reserve(e.size() / pas + 1);
     for (int v = 0; v < b.voies.size(); ++v) {
         double mini = qInf(), maxi = -qInf();
         for (qsizetype i = 0; i < e.size(); i += pas)
@@ -54,24 +59,21 @@ void dessineCourbe(QPainter& p, const QRectF& r, const TBanc& b) {
             }
         if (!(maxi >= mini)) continue;
         const double etendue = maxi > mini ? maxi - mini : 1;
-        QPainterPath chemin;
-        bool leve = true;
+        // A one-pixel cosmetic pen and polylines: the fast path of the raster engine (the curves
+        // of thirty benches are drawn again every second).
+        p.setPen(QPen(couleursVoies[v % 9], 0));
+        morceau.clear();
         for (qsizetype i = 0; i < e.size(); i += pas) {
             const double y = v < e[i].valeurs.size() ? e[i].valeurs[v] : qQNaN();
             if (!std::isfinite(y) || !std::isfinite(e[i].abscisse)) {
-                leve = true;
+                if (morceau.size() > 1) p.drawPolyline(morceau.constData(), int(morceau.size()));
+                morceau.clear();
                 continue;
             }
-            const QPointF pt(r.left() + (e[i].abscisse - x0) / (x1 - x0) * r.width(),
-                             r.bottom() - 2 - (y - mini) / etendue * (r.height() - 4));
-            if (leve)
-                chemin.moveTo(pt);
-            else
-                chemin.lineTo(pt);
-            leve = false;
+            morceau.append(QPointF(r.left() + (e[i].abscisse - x0) / (x1 - x0) * r.width(),
+                                   r.bottom() - 2 - (y - mini) / etendue * (r.height() - 4)));
         }
-        p.setPen(QPen(couleursVoies[v % 9], 1.2));
-        p.drawPath(chemin);
+        if (morceau.size() > 1) p.drawPolyline(morceau.constData(), int(morceau.size()));
     }
 }
 } // namespace
@@ -111,6 +113,13 @@ void TTuilesClasse::paintEvent(QPaintEvent*) {
     QList<const TBanc*> decrits;
     for (const TBanc& b : modele_.bancs())
         if (b.decrit) decrits << &b;
+    // The curves of benches withdrawn go with them.
+    if (courbes_.size() > decrits.size())
+        courbes_.removeIf([this](const auto& c) {
+            const auto& bancs = modele_.bancs();
+            return std::none_of(bancs.begin(), bancs.end(),
+                                [&c](const TBanc& b) { return b.nom == c.key(); });
+        });
     if (decrits.isEmpty()) {
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Aucun banc ne publie pour l'instant."));
     } else {
@@ -158,7 +167,7 @@ void TTuilesClasse::DessineTuile(QPainter& p, const QRect& r, const TBanc& b, qu
                texteMode(b.mode) + QStringLiteral(" · ") + texteEtat(b.etat));
     p.setPen(Qt::black);
     p.drawText(ligne, Qt::AlignRight | Qt::AlignVCenter,
-               QStringLiteral("%1 éch.").arg(b.echantillons.size()));
+               QStringLiteral("%1 éch.").arg(b.nombreEchantillons));
     suivante();
     for (int v = 0; v < b.voies.size(); ++v) {
         const TVoieBanc& voie = b.voies[v];
@@ -184,10 +193,10 @@ void TTuilesClasse::DessineTuile(QPainter& p, const QRect& r, const TBanc& b, qu
     const QRect cadre(ligne.left(), ligne.top() + 2, ligne.width(), r.bottom() - ligne.top() - 6);
     if (cadre.width() < 10 || cadre.height() < 10) return;
     TCourbe& courbe = courbes_[b.nom];
-    const int dernier = b.echantillons.isEmpty() ? -1 : b.echantillons.last().index;
-    if (courbe.n != b.echantillons.size() || courbe.dernier != dernier ||
+    const int dernier = b.nombreEchantillons == 0 ? -1 : b.dernier.index;
+    if (courbe.n != b.nombreEchantillons || courbe.dernier != dernier ||
         courbe.image.size() != cadre.size()) {
-        courbe.n = b.echantillons.size();
+        courbe.n = b.nombreEchantillons;
         courbe.dernier = dernier;
         courbe.image = QPixmap(cadre.size());
         courbe.image.fill(Qt::transparent);
@@ -210,6 +219,10 @@ TFenetreClasse::TFenetreClasse(TModeleClasse& modele, QWidget* parent)
     colonne->addLayout(pied);
     connect(rassembler_, &QPushButton::clicked, this, &TFenetreClasse::Rassemble);
     connect(&modele, &TModeleClasse::connexionChangee, this, &TFenetreClasse::MajEtat);
+    connect(&modele, &TModeleClasse::echantillonsPerdus, this, [this](const QString& texte) {
+        MajEtat();
+        dialogues().message(texte);
+    });
     // A silent channel turns red without any message: the tiles look again every second.
     battement_.setInterval(1000);
     connect(&battement_, &QTimer::timeout, this, [this] {
@@ -217,6 +230,13 @@ TFenetreClasse::TFenetreClasse(TModeleClasse& modele, QWidget* parent)
         tuiles_->update();
     });
     battement_.start();
+    // Thousands of short-lived messages a second leave glibc's heap fragmented: the pages freed
+    // meanwhile are given back every half minute, so that a view left open all day stays flat.
+#ifdef __GLIBC__
+    rendMemoire_.setInterval(30000);
+    connect(&rendMemoire_, &QTimer::timeout, this, [] { malloc_trim(0); });
+    rendMemoire_.start();
+#endif
     MajEtat();
     resize(1200, 800);
 }
@@ -232,8 +252,15 @@ void TFenetreClasse::MajEtat() {
                                                 : QStringLiteral("pas de courtier"));
     if (rebuts.total() > 0)
         texte += QStringLiteral(" · %1 message(s) ignoré(s)").arg(rebuts.total());
+    if (!modele_.erreurEchantillons().isEmpty())
+        texte += QStringLiteral(" · échantillons non gardés");
     etat_->setText(texte);
-    etat_->setToolTip(rebuts.Texte());
+    const QString style =
+        modele_.erreurEchantillons().isEmpty() ? QString() : QStringLiteral("color: #c81e1e");
+    if (etat_->styleSheet() != style) etat_->setStyleSheet(style);
+    etat_->setToolTip(modele_.erreurEchantillons().isEmpty()
+                          ? rebuts.Texte()
+                          : modele_.erreurEchantillons() + QLatin1Char('\n') + rebuts.Texte());
 }
 
 void TFenetreClasse::Rassemble() {

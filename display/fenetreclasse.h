@@ -61,4 +61,5 @@ private:
     QLabel* etat_;
     QPushButton* rassembler_;
     QTimer battement_;
+    QTimer rendMemoire_;
 };

@@ -1,5 +1,6 @@
 #include "exchange/clientmqtt.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThread>
 #include <QUrl>
@@ -50,6 +51,10 @@ struct TClientMqtt::Prive {
     std::vector<std::pair<QByteArray, int>> abonnements;
     QList<TMessageMqtt> arrivee;
     bool distributionPrevue = false;
+
+    // Only on the object's thread.
+    TConnexionMqtt connexion;
+    QString derniereErreur;
 };
 
 TClientMqtt::TClientMqtt(const QString& idClient, bool sessionDurable, QObject* parent)
@@ -79,6 +84,14 @@ TClientMqtt::TClientMqtt(const QString& idClient, bool sessionDurable, QObject* 
         auto* client = static_cast<TClientMqtt*>(obj);
         QMetaObject::invokeMethod(
             client, [client] { client->ChangeConnexion(false); }, Qt::QueuedConnection);
+    });
+    // The library says why a connection failed only in its log.
+    mosquitto_log_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int niveau, const char* t) {
+        if (!(niveau & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) || !t) return;
+        auto* client = static_cast<TClientMqtt*>(obj);
+        QMetaObject::invokeMethod(
+            client, [client, ligne = QString::fromUtf8(t)] { client->SignaleJournal(ligne); },
+            Qt::QueuedConnection);
     });
     mosquitto_message_callback_set(
         d->mosq.get(), [](mosquitto*, void* obj, const mosquitto_message* m) {
@@ -113,12 +126,20 @@ void TClientMqtt::Testament(const QString& sujet, const QByteArray& contenu, boo
 bool TClientMqtt::Connecte(const TConnexionMqtt& c) {
     if (!d->mosq || d->boucleLancee) return false;
     mosquitto* m = d->mosq.get();
+    d->connexion = c;
     if (!c.utilisateur.isEmpty()) {
         const QByteArray u = c.utilisateur.toUtf8(), p = c.motDePasse.toUtf8();
         mosquitto_username_pw_set(m, u.constData(), p.isEmpty() ? nullptr : p.constData());
     }
     if (c.tls) {
         const QByteArray ca = c.fichierCA.toLocal8Bit();
+        if (!ca.isEmpty() && !QFileInfo(c.fichierCA).isReadable()) {
+            Signale(QStringLiteral("Fichier de l'autorité de certification « %1 » introuvable "
+                                   "ou illisible : connexion TLS au courtier %2:%3 impossible.")
+                        .arg(c.fichierCA, c.hote)
+                        .arg(c.port));
+            return false;
+        }
         if (mosquitto_tls_set(m, ca.isEmpty() ? nullptr : ca.constData(),
                               ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr,
                               nullptr) != MOSQ_ERR_SUCCESS)
@@ -145,12 +166,16 @@ void TClientMqtt::Deconnecte(int attenteMs) {
 }
 
 bool TClientMqtt::Publie(const QString& sujet, const QByteArray& contenu, int qos, bool conserve) {
+    return PublieUtf8(sujet.toUtf8(), contenu, qos, conserve);
+}
+
+bool TClientMqtt::PublieUtf8(const QByteArray& sujet, QByteArrayView contenu, int qos,
+                             bool conserve) {
     if (!d->mosq) return false;
     if (qos == 0 && !d->connecte) return false;
-    const QByteArray s = sujet.toUtf8();
     if (qos > 0) ++d->enAttente;
-    const int rc = mosquitto_publish(d->mosq.get(), nullptr, s.constData(), int(contenu.size()),
-                                     contenu.constData(), qos, conserve);
+    const int rc = mosquitto_publish(d->mosq.get(), nullptr, sujet.constData(), int(contenu.size()),
+                                     contenu.data(), qos, conserve);
     if (qos > 0 && rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN) --d->enAttente;
     // Without a connection a QoS 1 message stays in the queue all the same.
     return rc == MOSQ_ERR_SUCCESS || (qos > 0 && rc == MOSQ_ERR_NO_CONN);
@@ -188,7 +213,32 @@ void TClientMqtt::Distribue() {
     Q_EMIT messagesRecus(lot);
 }
 
+void TClientMqtt::Signale(const QString& texte) {
+    if (texte == d->derniereErreur) return;
+    d->derniereErreur = texte;
+    Q_EMIT erreur(texte);
+}
+
+void TClientMqtt::SignaleJournal(const QString& ligne) {
+    const TConnexionMqtt& c = d->connexion;
+    const QString courtier = QStringLiteral("%1:%2").arg(c.hote).arg(c.port);
+    const QString autorite = c.fichierCA.isEmpty() ? QStringLiteral("du système")
+                                                   : QStringLiteral("« %1 »").arg(c.fichierCA);
+    if (ligne.contains(QLatin1String("certificate verify failed")))
+        Signale(QStringLiteral("Certificat du courtier %1 refusé : il n'est pas signé par "
+                               "l'autorité %2, ou ne porte pas ce nom. Rien n'est publié.")
+                    .arg(courtier, autorite));
+    else if (ligne.contains(QLatin1String("CA certificates")))
+        Signale(QStringLiteral("L'autorité de certification %1 n'est pas un certificat lisible : "
+                               "connexion TLS au courtier %2 impossible.")
+                    .arg(autorite, courtier));
+    else if (ligne.contains(QLatin1String("OpenSSL")) || ligne.contains(QLatin1String("TLS")))
+        Signale(
+            QStringLiteral("Connexion TLS au courtier %1 impossible (%2).").arg(courtier, ligne));
+}
+
 void TClientMqtt::ChangeConnexion(bool etablie) {
+    if (etablie) d->derniereErreur.clear();
     if (d->connecte == etablie) return;
     d->connecte = etablie;
     if (etablie)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,9 @@ public:
     // QoS 0 messages are dropped while disconnected; QoS 1 and 2 ones wait in the queue.
     bool Publie(const QString& sujet, const QByteArray& contenu, int qos = 0,
                 bool conserve = false);
+    // The same with the topic already in UTF-8 (no conversion per message).
+    bool PublieUtf8(const QByteArray& sujet, QByteArrayView contenu, int qos = 0,
+                    bool conserve = false);
     // Kept and subscribed again at every connection.
     void Abonne(const QString& filtre, int qos = 0);
     [[nodiscard]] bool connecte() const;
@@ -65,10 +69,15 @@ Q_SIGNALS:
     void connexionEtablie();
     void connexionPerdue();
     void messagesRecus(const QList<TMessageMqtt>& messages);
+    // Why the broker cannot be reached, in French (a refused certificate, an unreadable
+    // authority file...); said once, not at every retry.
+    void erreur(const QString& texte);
 
 private:
     struct Prive;
     const std::unique_ptr<Prive> d;
     void Distribue();
     void ChangeConnexion(bool etablie);
+    void Signale(const QString& texte);
+    void SignaleJournal(const QString& ligne);
 };

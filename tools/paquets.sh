@@ -4,7 +4,7 @@
 set -euo pipefail
 paquets=(cmake g++ make qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libmosquitto-dev xvfb xauth
          fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito qt6-translations-l10n
-         mosquitto libreoffice-calc-nogui gnumeric poppler-utils python3 "$@")  # the last five: tests
+         mosquitto libreoffice-calc-nogui gnumeric poppler-utils python3 openssl "$@")  # the last six: tests
 manquants=()
 for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")

@@ -1,10 +1,13 @@
 // The class view's data fed message by message, without a broker: what it keeps, what it
 // counts and drops.
 #include "../commun/banc.h"
+#include "../commun/sansdroits.h"
 #include "base/horloge.h"
 #include "classe/modeleclasse.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 Q_DECLARE_METATYPE(TMessageMqtt)
@@ -105,17 +108,24 @@ private Q_SLOTS:
         QVERIFY(b.decrit);
         QCOMPARE(b.voies.size(), 2);
         QCOMPARE(b.voies[1].unite, QStringLiteral("°C"));
-        QCOMPARE(b.echantillons.size(), 3);
-        QVERIFY(std::isnan(b.echantillons[1].valeurs[0]));
-        QCOMPARE(b.echantillons[2].abscisse, 4.0);
+        QCOMPARE(b.nombreEchantillons, 3);
+        QList<TEchantillonRecu> gardes = m.Echantillons(QStringLiteral("b1"));
+        QCOMPARE(gardes.size(), 3);
+        QVERIFY(std::isnan(gardes[1].valeurs[0]));
+        QCOMPARE(gardes[2].abscisse, 4.0);
         m.Traite(
             {message(QStringLiteral("telmira/b1/evenement"), R"({"type":"remplaces","depuis":1})"),
              message(s, e(1, "[8,22]"))});
-        QCOMPARE(m.bancs().first().echantillons.size(), 2);
-        QCOMPARE(m.bancs().first().echantillons[1].valeurs[0], 8.0);
+        gardes = m.Echantillons(QStringLiteral("b1"));
+        QCOMPARE(gardes.size(), 2);
+        QCOMPARE(gardes[1].valeurs[0], 8.0);
+        QCOMPARE(m.bancs().first().nombreEchantillons, 2);
+        QCOMPARE(m.bancs().first().courbe().last().valeurs[0], 8.0);
         m.Traite({message(QStringLiteral("telmira/b1/evenement"), R"({"type":"debut"})"),
                   message(QStringLiteral("telmira/b1/connexion"), "hors_ligne")});
-        QVERIFY(m.bancs().first().echantillons.isEmpty());
+        QCOMPARE(m.bancs().first().nombreEchantillons, 0);
+        QVERIFY(m.Echantillons(QStringLiteral("b1")).isEmpty());
+        QVERIFY(m.bancs().first().courbe().isEmpty());
         QVERIFY(!m.bancs().first().enLigne);
         QCOMPARE(m.rebuts().total(), 0);
     }
@@ -129,6 +139,78 @@ private Q_SLOTS:
         m.Traite(lot);
         QCOMPARE(m.bancs().size(), TModeleClasse::maxBancs);
         QCOMPARE(m.rebuts().tropNombreux, 500);
+    }
+
+    // A long run: every sample on disk, in a folder only its owner reads and that goes with the
+    // model; in memory only the curve, thinned to a bounded size that still spans the run.
+    void longueMesure() {
+        constexpr int n = 20000;
+        QString dossier;
+        {
+            TModeleClasse m;
+            QList<TMessageMqtt> lot{message(QStringLiteral("telmira/b1/description"), description)};
+            for (int i = 0; i < n; ++i)
+                lot << message(QStringLiteral("telmira/b1/echantillon"),
+                               QStringLiteral(R"({"index":%1,"abscisse":%1,"valeurs":[%2,1]})")
+                                   .arg(i)
+                                   .arg(i % 7)
+                                   .toUtf8());
+            m.Traite(lot);
+            const TBanc& b = m.bancs().first();
+            QCOMPARE(b.nombreEchantillons, n);
+            QVERIFY(b.apercu.size() <= TModeleClasse::maxApercu);
+            QVERIFY(b.apercu.size() >= TModeleClasse::maxApercu / 2);
+            QCOMPARE(b.courbe().first().index, 0);
+            QCOMPARE(b.courbe().last().index, n - 1);
+            const QList<TEchantillonRecu> gardes = m.Echantillons(QStringLiteral("b1"));
+            QCOMPARE(gardes.size(), n);
+            QCOMPARE(gardes[12345].valeurs[0], double(12345 % 7));
+            QTemporaryDir sortie;
+            QCOMPARE(m.Rassemble(sortie.path()).size(), 1);
+            QFile csv(sortie.filePath(QStringLiteral("b1.csv")));
+            QVERIFY(csv.open(QIODevice::ReadOnly));
+            QCOMPARE(csv.readAll().count('\n'), n + 1);
+
+            const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+            const QStringList prives = cache.entryList({QStringLiteral("classe-*")}, QDir::Dirs);
+            QCOMPARE(prives.size(), 1);
+            dossier = cache.filePath(prives.first());
+            QCOMPARE(QFileInfo(dossier).permissions() & 0x0077, QFileDevice::Permissions());
+        }
+        QVERIFY(!QFileInfo::exists(dossier));
+    }
+
+    // A folder that cannot be written is said once, in French; the tiles still count.
+    void dossierInterdit() {
+        const auto essai = [] {
+            TModeleClasse m;
+            QString vu;
+            QObject::connect(&m, &TModeleClasse::echantillonsPerdus,
+                             [&vu](const QString& t) { vu += t; });
+            for (int i = 0; i < 2; ++i)
+                m.Traite(
+                    {message(QStringLiteral("telmira/b1/echantillon"),
+                             QStringLiteral(R"({"index":%1,"valeurs":[1]})").arg(i).toUtf8())});
+            return m.bancs().first().nombreEchantillons == 2 && vu == m.erreurEchantillons()
+                       ? vu
+                       : QStringLiteral("non signalé");
+        };
+        // Root writes anywhere: the folder is refused to "nobody"; another user gets a read-only
+        // one.
+        QString texte;
+        if (::geteuid() == 0) {
+            texte = banc::sansDroits(essai);
+        } else {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+            QVERIFY(QDir().mkpath(cache));
+            QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            texte = essai();
+            QFile::setPermissions(cache, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
+        }
+        QVERIFY2(texte.startsWith(QStringLiteral("Les échantillons reçus ne peuvent pas être "
+                                                 "gardés")),
+                 qPrintable(texte));
     }
 
     void silence() {

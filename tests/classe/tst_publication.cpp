@@ -6,6 +6,7 @@
 #include "display/fenetreclasse.h"
 #include "exchange/clientmqtt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,16 +27,23 @@ QByteArray configuration(int duree) {
     return octets;
 }
 
+TConnexionMqtt connexionDe(const Courtier& c, const QString& fichierCA = {}) {
+    TConnexionMqtt connexion;
+    [[maybe_unused]] const bool lue = LitAdresseMqtt(c.adresse(), connexion);
+    connexion.fichierCA = fichierCA;
+    return connexion;
+}
+
 // Every message a subscriber got, in order.
 struct Abonne {
-    explicit Abonne(const Courtier& c, const QString& id = {}) : client(id, !id.isEmpty()) {
+    explicit Abonne(const TConnexionMqtt& connexion, const QString& id = {})
+        : client(id, !id.isEmpty()) {
         QObject::connect(&client, &TClientMqtt::messagesRecus, &client,
                          [this](const QList<TMessageMqtt>& lot) { recus += lot; });
         client.Abonne(QStringLiteral("telmira/#"), 1);
-        TConnexionMqtt connexion;
-        LitAdresseMqtt(c.adresse(), connexion);
         client.Connecte(connexion);
     }
+    explicit Abonne(const Courtier& c, const QString& id = {}) : Abonne(connexionDe(c), id) {}
     [[nodiscard]] QList<QByteArray> sur(const QString& sujet) const {
         QList<QByteArray> l;
         for (const TMessageMqtt& m : recus)
@@ -162,8 +170,7 @@ private Q_SLOTS:
         Abonne abonne(courtier);
         TModeleClasse modele;
         TFenetreClasse fenetre(modele);
-        TConnexionMqtt connexion;
-        LitAdresseMqtt(courtier.adresse(), connexion);
+        const TConnexionMqtt connexion = connexionDe(courtier);
         modele.Ecoute(connexion);
         QVERIFY(banc::attend([&] { return abonne.client.connecte() && modele.connecte(); }, 10000));
 
@@ -215,7 +222,7 @@ private Q_SLOTS:
             [&] { return !modele.bancs().isEmpty() && !modele.bancs().last().enLigne; }));
         const TBanc& b = modele.bancs().last();
         QCOMPARE(b.nom, QStringLiteral("paillasse-3"));
-        QCOMPARE(b.echantillons.size(), indices.size());
+        QCOMPARE(b.nombreEchantillons, indices.size());
         QCOMPARE(b.voies[2].valeur, 21.5);
         QCOMPARE(modele.rebuts().malformes, 1);
         QCOMPARE(modele.rebuts().tropGrands, 1);
@@ -253,6 +260,69 @@ private Q_SLOTS:
             10000));
     }
 
+    // TLS for real: a broker whose certificate a test authority signed. With that authority's
+    // file a bench publishes to a TLS subscriber; with another one it says why, in French.
+    void tls() {
+        QDir().mkpath(chemin(QStringLiteral("tls")));
+        const auto f = [this](const QString& nom) { return chemin(QStringLiteral("tls/") + nom); };
+        const auto openssl = [](const QStringList& arguments) {
+            QProcess p;
+            p.start(QStringLiteral("openssl"), arguments);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+        for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("autre-ca")})
+            QVERIFY(openssl(QStringList{"req", "-x509", "-days", "2", "-subj", "/CN=" + ca} + ec +
+                            QStringList{"-keyout", f(ca + ".key"), "-out", f(ca + ".pem")}));
+        QVERIFY(openssl(QStringList{"req", "-subj", "/CN=127.0.0.1"} + ec +
+                        QStringList{"-keyout", f("courtier.key"), "-out", f("courtier.csr")}));
+        QFile extension(f("ext.cnf"));
+        QVERIFY(extension.open(QIODevice::WriteOnly));
+        extension.write("subjectAltName=IP:127.0.0.1\n");
+        extension.close();
+        QVERIFY(openssl({"x509", "-req", "-days", "2", "-in", f("courtier.csr"), "-CA", f("ca.pem"),
+                         "-CAkey", f("ca.key"), "-CAcreateserial", "-extfile", f("ext.cnf"), "-out",
+                         f("courtier.pem")}));
+
+        Courtier courtier;
+        courtier.chiffre(f("courtier.pem"), f("courtier.key"));
+        QVERIFY(courtier.demarre());
+        Abonne abonne(connexionDe(courtier, f("ca.pem")));
+        QVERIFY2(banc::attend([&] { return abonne.client.connecte(); }, 10000),
+                 courtier.journal().constData());
+        // The recorder takes the authority from the settings "Classe".
+        const auto reglages = [this](const QString& ca) {
+            QDir().mkpath(chemin(QStringLiteral("config/Telmira")));
+            QFile conf(chemin(QStringLiteral("config/Telmira/Telmira.conf")));
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[Classe]\nTLS=1\nFichierCA=" + ca.toUtf8() + "\n");
+        };
+        reglages(f("ca.pem"));
+        QProcess p;
+        enregistre(p, courtier, 4);
+        QVERIFY2(p.waitForFinished(60000), p.readAllStandardError().constData());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(banc::attend([&] { return !abonne.indices().isEmpty(); }, 10000));
+        QVERIFY(!abonne.sur(QStringLiteral("telmira/paillasse-3/description")).isEmpty());
+
+        reglages(f("autre-ca.pem"));
+        QProcess refuse;
+        enregistre(refuse, courtier, 60);
+        QByteArray journal;
+        QVERIFY(banc::attend(
+            [&] {
+                journal += refuse.readAllStandardError();
+                return journal.contains("Certificat du courtier");
+            },
+            15000));
+        QVERIFY2(journal.contains("refusé : il n'est pas signé par l'autorité « " +
+                                  f("autre-ca.pem").toUtf8()),
+                 journal.constData());
+        refuse.kill();
+        refuse.waitForFinished(5000);
+        QFile::remove(chemin(QStringLiteral("config/Telmira/Telmira.conf")));
+    }
+
     // The broker stops mid-run and comes back: a subscriber with a lasting session gets every
     // sample, in order; a sample sent twice carries the same index.
     void courtierRedemarre() {
@@ -261,10 +331,11 @@ private Q_SLOTS:
         auto abonne = std::make_unique<Abonne>(courtier, QStringLiteral("professeur"));
         QVERIFY(banc::attend([&] { return abonne->client.connecte(); }, 10000));
         QProcess p;
-        enregistre(p, courtier, 20);
+        // Long enough for the retries (1, 2, 4, 8, 16 s) to find the broker back.
+        enregistre(p, courtier, 45);
         QVERIFY(banc::attend([&] { return abonne->indices().size() >= 3; }, 20000));
         courtier.arrete();
-        banc::laisse(5000);
+        banc::laisse(20000);
         QVERIFY(courtier.demarre());
         QVERIFY2(p.waitForFinished(60000), p.readAllStandardError().constData());
         QCOMPARE(p.exitCode(), 0);

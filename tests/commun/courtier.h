@@ -20,7 +20,13 @@ public:
 
     [[nodiscard]] int port() const { return port_; }
     [[nodiscard]] QString adresse() const {
-        return QStringLiteral("mqtt://127.0.0.1:%1").arg(port_);
+        return QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? "mqtts" : "mqtt").arg(port_);
+    }
+    // Before demarre: a TLS listener with this certificate and key (PEM files).
+    void chiffre(const QString& certificat, const QString& cle) {
+        tls_ = true;
+        certificat_ = certificat;
+        cle_ = cle;
     }
 
     bool demarre() {
@@ -28,13 +34,16 @@ public:
         QFile f(conf);
         if (!f.open(QIODevice::WriteOnly)) return false;
         // Run as root, the broker would switch to its own user, who cannot write here.
-        QTextStream(&f) << "listener " << port_ << " 127.0.0.1\n"
-                        << "allow_anonymous true\n"
-                        << "persistence true\n"
-                        << "persistence_location " << dossier_.path() << "/\n"
-                        << "autosave_interval 1\n"
-                        << "max_queued_messages 100000\n"
-                        << (::geteuid() == 0 ? "user root\n" : "");
+        QTextStream t(&f);
+        t << "listener " << port_ << " 127.0.0.1\n";
+        if (tls_) t << "certfile " << certificat_ << "\nkeyfile " << cle_ << "\n";
+        t << "allow_anonymous true\n"
+          << "persistence true\n"
+          << "persistence_location " << dossier_.path() << "/\n"
+          << "autosave_interval 1\n"
+          << "max_queued_messages 100000\n"
+          << (::geteuid() == 0 ? "user root\n" : "");
+        t.flush();
         f.close();
         processus_.setProcessChannelMode(QProcess::MergedChannels);
         processus_.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), conf});
@@ -77,4 +86,6 @@ private:
     QTemporaryDir dossier_;
     QProcess processus_;
     const int port_;
+    bool tls_ = false;
+    QString certificat_, cle_;
 };

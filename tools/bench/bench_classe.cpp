@@ -4,8 +4,9 @@
 //       sample a second; a value is its publication time (ms modulo 10^6, in seconds), so that
 //       the view can tell the delay. --vitrine publishes lifelike values instead (captures).
 //   bench_classe --vue mqtt://HOTE:PORT SECONDES [--capture FICHIER.png]
-//       the class view's window; prints its share of a core and its resident memory every
-//       10 s, then the median and worst delay from publication to the tiles drawn again;
+//       the class view's window; prints its share of a core and its resident memory at the
+//       start of the measure and every minute, then the median and worst delay from publication to
+//       the tiles drawn again;
 //       --capture FICHIER.png saves the window at the end.
 #include "classe/modeleclasse.h"
 #include "display/fenetreclasse.h"
@@ -164,14 +165,15 @@ int vue(const TConnexionMqtt& c, int secondes, const QString& capture) {
     modele.Ecoute(c);
     // Ten seconds to find every bench, then the measure.
     constexpr int chauffe = 10;
-    double cpu0 = 0;
+    double cpu0 = 0, rss0 = 0;
     QElapsedTimer mur;
     QTimer::singleShot(chauffe * 1000, [&] {
         mesure = true;
         cpu0 = secondesProcesseur();
+        rss0 = rssMio();
         mur.start();
         std::printf("début de la mesure : %lld bancs, RSS %.1f Mio\n",
-                    qlonglong(modele.bancs().size()), rssMio());
+                    qlonglong(modele.bancs().size()), rss0);
         std::fflush(stdout);
     });
     QTimer releve;
@@ -181,7 +183,7 @@ int vue(const TConnexionMqtt& c, int secondes, const QString& capture) {
                     100 * (secondesProcesseur() - cpu0) / (mur.elapsed() / 1000.0), rssMio());
         std::fflush(stdout);
     });
-    releve.start(10000);
+    releve.start(60000);
     QTimer::singleShot((chauffe + secondes) * 1000, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
     // A capture's values are lifelike, not timestamps: no delay to tell.
@@ -198,12 +200,12 @@ int vue(const TConnexionMqtt& c, int secondes, const QString& capture) {
             if ((cumul += delais[ms]) > qint64(part * double(nombre - 1))) return qint64(ms);
         return qint64(delais.size() - 1);
     };
-    std::printf(
-        "vue de la classe, %d s : processeur %.2f %% d'un cœur, RSS %.1f Mio, %lld valeurs\n"
-        "publication → tuile : médiane %lld ms, 99e centile %lld ms, pire %lld ms\n"
-        "messages ignorés : %lld\n",
-        secondes, part, rssMio(), nombre, rang(0.5), rang(0.99), rang(1.0),
-        modele.rebuts().total());
+    std::printf("vue de la classe, %d s : processeur %.2f %% d'un cœur, %lld valeurs\n"
+                "RSS : %.1f Mio au début, %.1f Mio à la fin (%+.2f Mio)\n"
+                "publication → tuile : médiane %lld ms, 99e centile %lld ms, pire %lld ms\n"
+                "messages ignorés : %lld\n",
+                secondes, part, nombre, rss0, rssMio(), rssMio() - rss0, rang(0.5), rang(0.99),
+                rang(1.0), modele.rebuts().total());
     return 0;
 }
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Class benchmark: a private mosquitto broker on 127.0.0.1, 30 simulated benches × 9 channels ×
 # 10 values a second (bench_classe --charge) and the class view's window (bench_classe --vue),
-# which prints its share of a core and its resident memory every 10 s, then the median and
-# worst delay from publication to the tiles drawn again.
+# which prints its share of a core and its resident memory at the start and every minute, its
+# memory at the end, then the median and worst delay from publication to the tiles drawn again.
 #
 #   tools/bench/classe.sh [--duree S] [--bancs N] [--build DOSSIER]
 #     --duree S   length of the measure in seconds (default 120; 600 for the goals' 10 minutes)
@@ -48,6 +48,7 @@ mosquitto -c "$travail/mosquitto.conf" >"$travail/courtier.log" 2>&1 &
 pids+=($!)
 sleep 1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" XDG_CONFIG_HOME="$travail/config"
+export XDG_CACHE_HOME="$travail/cache"
 if [ -n "$capture" ]; then
     "$banc" --charge "mqtt://127.0.0.1:$port" "$bancs" $((duree + 20)) --vitrine >/dev/null &
     pids+=($!)
