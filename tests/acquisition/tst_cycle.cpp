@@ -314,8 +314,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reponse");
         QTest::addColumn<QString>("probleme");
         QTest::newRow("bruit") << QByteArray("#?\xb7!\r") << "réponse illisible : Essai T";
-        QTest::newRow("nombre coupé")
-            << QByteArray("21.\xff5 \xb0C\r") << "réponse illisible : Essai T";
+        QTest::newRow("nombre coupé") << QByteArray("21.\xff"
+                                                    "5 \xb0"
+                                                    "C\r")
+                                      << "réponse illisible : Essai T";
         QTest::newRow("oxymètre") << QByteArray("8.5 mg/L\r") << "réponse inattendue : Essai T";
     }
     // A channel whose every answer is refused is named, its samples are empty, the refusals
@@ -324,8 +326,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, reponse);
         QFETCH(QString, probleme);
         bool bon = false;
-        InstrumentSimule un(
-            1, [&](int, const QByteArray&) { return bon ? QByteArray("21.5 \xb0C\r") : reponse; });
+        InstrumentSimule un(1, [&](int, const QByteArray&) {
+            return bon ? QByteArray("21.5 \xb0"
+                                    "C\r")
+                       : reponse;
+        });
         auto a = appareilSurDemande(1, "A\r", QStringLiteral("T"));
         a->ValMaxi = 100;
         BancAcquisition<> banc;
@@ -363,7 +368,8 @@ private Q_SLOTS:
         for (int k = 0; k < 3; ++k) {
             un.terminal.ecrit("pH 7.01\r\n");
             banc::laisse(30);
-            un.terminal.ecrit("T= 21.5 \xb0C\r\n");
+            un.terminal.ecrit("T= 21.5 \xb0"
+                              "C\r\n");
             banc::laisse(30);
         }
         QVERIFY(banc.attend([&] { return t->ValeurCourante == 21.5; }));
