@@ -435,6 +435,8 @@ void TCinetiqueMain::RattrapeGrille() {
 
 void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
+    // Rows a continuous run's store has let go are still there: every row is written again.
+    if (acq_->modeContinu() && lignesGrille_ != n) i = 0;
     // What waited from there on is shown now.
     if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
     lignesGrille_ = n;
