@@ -404,7 +404,7 @@ void TCinetiqueMain::MontreNouveauxEchantillons() {
             graphe.TracePoint(v, i);
         }
     }
-    lignesGrille_ = std::max(ligne, suite ? lignesGrille_ : n);
+    lignesGrille_ = ligne;
     if (Grid->rowCount() < lignesGrille_ + 3) {
         Grid->setRowCount(lignesGrille_ + 16);
         if (acq_->ModeAcq != maClavier) DefileGrille(lignesGrille_ <= 16 ? 2 : lignesGrille_ - 2);
