@@ -89,18 +89,20 @@ bool TAcquisition::LitConfig(const QString& NomFichier) {
         quint32 delais = 0;
         const QString nomCommun = Ini.ReadString(secAcquisition, QStringLiteral("Nom"), QString());
         for (int i = 0; i < graphe.NbreVoies; ++i) {
+            // A name is the name of a section, which is read without its surrounding blanks:
+            // kept with them, it would match no description here yet share a section with one.
             QString nomApp =
-                Ini.ReadString(secAcquisition, QStringLiteral("Nom%1").arg(i), QString());
-            if (nomApp.isEmpty()) nomApp = nomCommun;
+                Ini.ReadString(secAcquisition, QStringLiteral("Nom%1").arg(i), QString()).trimmed();
+            if (nomApp.isEmpty()) nomApp = nomCommun.trimmed();
             const qint32 port = Ini.ReadInteger(secAcquisition, QStringLiteral("COM%1").arg(i), 1);
 
             Tappareil* trouve = nullptr;
             Tappareil* autreCasse = nullptr;
             if (!nomApp.isEmpty())
                 for (const auto& a : moduleAppareils().listeAppareil) {
-                    if (a->NomAppareil == nomApp)
+                    if (a->NomAppareil.trimmed() == nomApp)
                         trouve = a.get();
-                    else if (a->NomAppareil.compare(nomApp, Qt::CaseInsensitive) == 0)
+                    else if (memeSection(a->NomAppareil, nomApp))
                         autreCasse = a.get();
                 }
             // The file's sections ignore case: a description named so is the one meant. Another

@@ -321,15 +321,12 @@ QString refusNomAppareil(const QString& nom) {
     return {};
 }
 
-namespace {
-// Sections compare without regard to case or surrounding blanks: so do the names.
 // The file holds names in Windows-1252: two that differ only in characters it cannot hold are
 // written the same.
 bool memeSection(const QString& a, const QString& b) {
     const auto ecrit = [](const QString& nom) { return depuisCp1252(versCp1252(nom.trimmed())); };
     return ecrit(a).compare(ecrit(b), Qt::CaseInsensitive) == 0;
 }
-} // namespace
 
 QString TModuleAppareils::NomLibre(const Tappareil& appareil) const {
     // The index and the burette have sections of their own: no description takes them.

@@ -134,6 +134,9 @@ std::unique_ptr<TModuleAppareils> installeModuleAppareils(std::unique_ptr<TModul
 // Why a description cannot take this name (empty when it can): an empty name, one on several
 // lines, or the name of a section the device file keeps for itself.
 [[nodiscard]] QString refusNomAppareil(const QString& nom);
+// Whether two descriptions' names share a section of a file: sections compare without regard to
+// case or surrounding blanks.
+[[nodiscard]] bool memeSection(const QString& a, const QString& b);
 // The bytes of the built-in catalogue (Windows-1252, CR LF).
 [[nodiscard]] QByteArray catalogueEmbarque();
 // The corrections every description gets when it is read from a device file: the quantity's

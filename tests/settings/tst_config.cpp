@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     // Hand-written files: a shared "Nom", a name without its section, a foreign name over a
-    // channel in use, and the channels' delays.
+    // channel in use, the channels' delays, names written loosely.
     void fichiersEcritsAlaMain() {
         ecrit(chemin(QStringLiteral("nom.tm2")),
               "[Acquisition]\r\nNvoies=2\r\nNom=Essai pH\r\nCOM1=3\r\n");
@@ -182,6 +182,13 @@ private Q_SLOTS:
         QCOMPARE(f.acq().DeltatMin, quint16(3));
         QVERIFY(f.acq().DeltatMesure >= 3);
         QCOMPARE(f.DeltatSE->minimum(), 3);
+
+        // A name as its section is found: whatever its case and surrounding blanks.
+        ecrit(chemin(QStringLiteral("blancs.tm2")),
+              "[Acquisition]\r\nNvoies=2\r\nNom0=essai temp\xe9rature\t\nNom1= INCONNU\r\n");
+        QVERIFY(f.acq().LitConfig(chemin(QStringLiteral("blancs.tm2"))));
+        QCOMPARE(f.acq().AppareilAcq[0], temp_);
+        QCOMPARE(f.acq().AppareilAcq[1], ph_);
     }
 
     // Writing over an older file keeps what it held: the old third channel stays unread.
