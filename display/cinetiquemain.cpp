@@ -12,6 +12,7 @@
 #include "dialogs/setrs232rg.h"
 #include "display/envoikalvento.h"
 #include "display/fenetreclasse.h"
+#include "display/modelegrille.h"
 #include "display/oscillo.h"
 #include "display/polices.h"
 #include "instruments/appareil.h"
@@ -29,7 +30,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusTipEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -122,8 +123,11 @@ void TCinetiqueMain::ConnecteMoteur() {
     defilementContinu_->setInterval(5000);
     connect(defilementContinu_, &QTimer::timeout, this, &TCinetiqueMain::RattrapeGrille);
     connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
+        // A continuous run's store moving up shows with its next samples; the plot follows
+        // every few seconds.
         if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&
             graphe.NbrePoints > 0) {
+            grilleDecalee_ = true;
             if (!defilementContinu_->isActive()) defilementContinu_->start();
             return;
         }
@@ -256,8 +260,9 @@ void TCinetiqueMain::MiseEnPlace() {
         const QSignalBlocker bloque(DeltatSE);
         DeltatSE->setMinimum(acq_->DeltatMin);
     }
-    Grid->setRowCount(16);
-    VideLignesGrille(2);
+    grilleDecalee_ = false;
+    modeleGrille->Montre(0, 0);
+    modeleGrille->Lignes(16);
     PrepareGrille();
     if (PleinEcranBtn->isChecked()) DispositionVoies();
     MajCommandes();
@@ -393,67 +398,31 @@ void TCinetiqueMain::AfficheEchantillon(int i) {
 void TCinetiqueMain::MontreNouveauxEchantillons() {
     const int n = graphe.NbrePoints;
     const int nouveaux = std::min(std::exchange(nouveauxEchantillons_, 0), n);
-    // While a continuous run lets its oldest samples go, the grid keeps them until its next
-    // refresh and adds the new ones below.
-    const bool suite = acq_->modeContinu() && acq_->EtatAcq == eaEnCours;
-    int ligne = suite ? lignesGrille_ : n - nouveaux;
-    for (int i = n - nouveaux; i < n; ++i, ++ligne) {
-        PlaceCellule(ligne + 2, 0, acq_->TexteAbscisse(i));
-        for (int v = 0; v < graphe.NbreVoies; ++v) {
-            PlaceCellule(ligne + 2, v + 1, acq_->TexteValeur(v, i));
+    for (int i = n - nouveaux; i < n; ++i)
+        for (int v = 0; v < graphe.NbreVoies; ++v)
             graphe.TracePoint(v, i);
-        }
-    }
-    lignesGrille_ = ligne;
-    if (Grid->rowCount() < lignesGrille_ + 3) {
-        Grid->setRowCount(lignesGrille_ + 16);
-        if (acq_->ModeAcq != maClavier) DefileGrille(lignesGrille_ <= 16 ? 2 : lignesGrille_ - 2);
-    }
+    const bool grandit = modeleGrille->rowCount() < n + 3;
+    if (grandit) modeleGrille->Lignes(n + 16);
+    modeleGrille->Montre(n, std::exchange(grilleDecalee_, false) ? 0 : n - nouveaux);
+    if (grandit && acq_->ModeAcq != maClavier) DefileGrille(n <= 16 ? 2 : n - 2);
     MajCommandes();
 }
 
 void TCinetiqueMain::RattrapeGrille() {
-    if (nouveauxEchantillons_ > 0) MontreNouveauxEchantillons();
-    const int n = graphe.NbrePoints;
-    const int partis = lignesGrille_ - n;
-    const auto texte = [this](int ligne) {
-        const QTableWidgetItem* c = Grid->item(ligne, 0);
-        return c ? c->text() : QString();
-    };
-    // The rows of the samples the store let go leave the top of the grid in one step, when
-    // the others are where the store has them.
-    if (partis > 0 && n > 0 && texte(partis + 2) == acq_->TexteAbscisse(0) &&
-        texte(lignesGrille_ + 1) == acq_->TexteAbscisse(n - 1)) {
-        Grid->model()->removeRows(2, partis);
-        lignesGrille_ = n;
-        MajCommandes();
-        RedessineOscillo();
-    } else {
-        AfficheDepuis(0);
-    }
+    MontreNouveauxEchantillons();
+    RedessineOscillo();
 }
 
 void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
-    // Rows a continuous run's store has let go are still there: every row is written again.
-    if (acq_->modeContinu() && lignesGrille_ != n) i = 0;
+    // Rows a continuous run's store has moved up show other samples: all are told.
+    if (std::exchange(grilleDecalee_, false)) i = 0;
     // What waited from there on is shown now.
     if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
-    lignesGrille_ = n;
-    if (Grid->rowCount() < n + 3) Grid->setRowCount(n + 16);
-    {
-        // Thousands of cells: the view is told once, not cell by cell.
-        const QSignalBlocker bloque(Grid->model());
-        for (int k = i; k < n; ++k) {
-            PlaceCellule(k + 2, 0, acq_->TexteAbscisse(k));
-            for (int v = 0; v < graphe.NbreVoies; ++v)
-                PlaceCellule(k + 2, v + 1, acq_->TexteValeur(v, k));
-        }
-    }
-    Grid->viewport()->update();
-    VideLignesGrille(n + 2);
+    if (modeleGrille->rowCount() < n + 3) modeleGrille->Lignes(n + 16);
+    modeleGrille->Montre(n, i);
     if (n == 0) {
-        Grid->setRowCount(16);
+        modeleGrille->Lignes(16);
         DefileGrille(2);
     }
     MajCommandes();
@@ -462,18 +431,17 @@ void TCinetiqueMain::AfficheDepuis(int i) {
 
 void TCinetiqueMain::PrepareGrille() {
     const int nbre = graphe.NbreVoies;
-    Grid->setColumnCount(nbre + 1);
-    PlaceCellule(0, 0, graphe.mondeX.Nom);
-    PlaceCellule(1, 0, graphe.mondeX.Unite);
+    QStringList noms{graphe.mondeX.Nom};
+    QStringList unites{graphe.mondeX.Unite};
     for (int v = 0; v < nbre; ++v) {
         const Tappareil* A = acq_->AppareilAcq[v];
-        if (!A) continue;
-        PlaceCellule(0, v + 1, A->SymboleGrandeur);
-        PlaceCellule(1, v + 1, A->UniteGrandeur);
+        noms << (A ? A->SymboleGrandeur : QString());
+        unites << (A ? A->UniteGrandeur : QString());
     }
+    modeleGrille->Colonnes(noms, unites);
     // Never wider than its columns; narrower when the user gives the plot more room, or when
     // nine channels would take half the screen.
-    const int largeur = Grid->columnCount() * Grid->horizontalHeader()->defaultSectionSize() + 16;
+    const int largeur = (nbre + 1) * Grid->horizontalHeader()->defaultSectionSize() + 16;
     PanelGrid->setMaximumWidth(largeur);
     QList<int> tailles = Separateur->sizes();
     const int total = tailles.value(0) + tailles.value(1);
@@ -485,26 +453,10 @@ void TCinetiqueMain::PrepareGrille() {
     DefileGrille(2);
 }
 
-void TCinetiqueMain::PlaceCellule(int ligne, int colonne, const QString& texte) {
-    if (colonne >= Grid->columnCount()) return;
-    if (ligne >= Grid->rowCount()) Grid->setRowCount(ligne + 16);
-    QTableWidgetItem* cellule = Grid->item(ligne, colonne);
-    if (!cellule) {
-        cellule = new QTableWidgetItem;
-        Grid->setItem(ligne, colonne, cellule);
-    }
-    cellule->setText(texte);
-}
-
-void TCinetiqueMain::VideLignesGrille(int premiere) {
-    for (int ligne = premiere; ligne < Grid->rowCount(); ++ligne)
-        for (int c = 0; c < Grid->columnCount(); ++c)
-            delete Grid->takeItem(ligne, c);
-}
-
 void TCinetiqueMain::DefileGrille(int ligne) {
-    ligne = std::clamp(ligne, 0, std::max(Grid->rowCount() - 1, 0));
-    if (Grid->rowCount() > 0)
+    const int lignes = modeleGrille->rowCount();
+    ligne = std::clamp(ligne, 0, std::max(lignes - 1, 0));
+    if (lignes > 0)
         Grid->scrollTo(Grid->model()->index(ligne, 0), QAbstractItemView::PositionAtTop);
 }
 

@@ -17,7 +17,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSpinBox;
-class QTableWidget;
+class QTableView;
+class TModeleGrille;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -207,7 +208,9 @@ public:
     QLabel* NombreLabel = nullptr;
     class QSplitter* Separateur = nullptr;
     QWidget* PanelGrid = nullptr;
-    QTableWidget* Grid = nullptr;
+    QTableView* Grid = nullptr;
+    // The grid's cells, read from the store.
+    TModeleGrille* modeleGrille = nullptr;
     QWidget* PanelVoies = nullptr;
     QGroupBox* ClavierGB = nullptr;
     QLineEdit* ClavierEdit = nullptr;
@@ -291,8 +294,6 @@ private:
     void AfficheDepuis(int i);
     void AfficheBaseDeTemps();
     void PrepareGrille();
-    void PlaceCellule(int ligne, int colonne, const QString& texte);
-    void VideLignesGrille(int premiere);
     void DefileGrille(int ligne);
     // A duration typed and not yet validated counts before any command.
     void ValideSaisies();
@@ -321,9 +322,8 @@ private:
     // status to show: at 20 samples a second the window repaints at the display's pace, not at
     // each sample.
     int nouveauxEchantillons_ = 0;
-    // The sample rows of the grid: in a continuous run, more than the store until the next
-    // refresh.
-    int lignesGrille_ = 0;
+    // A continuous run's full store let its oldest samples go: every row shows another one.
+    bool grilleDecalee_ = false;
     void RattrapeGrille();
     bool continuEnAttente_ = false;
     std::optional<QString> dureeEnAttente_;

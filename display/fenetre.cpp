@@ -2,6 +2,7 @@
 
 #include "base/utilitaires.h"
 #include "display/icones.h"
+#include "display/modelegrille.h"
 #include "display/oscillo.h"
 #include "display/polices.h"
 #include "display/valeurvoie.h"
@@ -18,7 +19,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -207,30 +208,19 @@ void TCinetiqueMain::CreeGrille() {
     cadre->setContentsMargins(0, 0, 0, 0);
     // The rows come once the row numbers are hidden: a header that shows nothing is never
     // measured.
-    Grid = new QTableWidget(PanelGrid);
+    Grid = new QTableView(PanelGrid);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setDefaultSectionSize(80);
     Grid->verticalHeader()->setDefaultSectionSize(24);
-    Grid->setRowCount(16);
-    Grid->setColumnCount(5);
-    // Rows 0 and 1 (names and units) must stay in sight while the samples scroll: they are
-    // kept as cells for the engine but shown in the column header.
+    modeleGrille = new TModeleGrille(*acq_, Grid);
+    modeleGrille->Colonnes(QStringList(5, QString()), QStringList(5, QString()));
+    Grid->setModel(modeleGrille);
+    // Rows 0 and 1 (names and units) must stay in sight while the samples scroll: the model
+    // keeps them as rows but the column header shows them.
     Grid->setRowHidden(0, true);
     Grid->setRowHidden(1, true);
     Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(Grid->model(), &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& debut, const QModelIndex& fin) {
-                if (debut.row() > 1) return;
-                for (int c = debut.column(); c <= fin.column(); ++c) {
-                    const auto texte = [this, c](int ligne) {
-                        const QTableWidgetItem* cellule = Grid->item(ligne, c);
-                        return cellule ? cellule->text() : QString();
-                    };
-                    Grid->setHorizontalHeaderItem(
-                        c, new QTableWidgetItem(texte(0) + QLatin1Char('\n') + texte(1)));
-                }
-            });
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cadre->addWidget(Grid);
     PanelGrid->setMinimumWidth(120);

@@ -5,6 +5,7 @@
 #include "base/horloge.h"
 #include "base/utilitaires.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,17 +13,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
 QByteArray nombre(double x) {
     return QByteArray::number(x, 'f', 2);
-}
-
-QString cellule(const QTableWidget* g, int ligne, int colonne) {
-    const QTableWidgetItem* c = g->item(ligne, colonne);
-    return c ? c->text() : QString();
 }
 } // namespace
 
@@ -68,13 +64,13 @@ private Q_SLOTS:
         QVERIFY(f.ResetBtn->isEnabled());
         QVERIFY(f.EnregistreNouveauFichierItem->isEnabled());
         // The instrument sends "0.50": the grid keeps its decimals.
-        QCOMPARE(cellule(f.Grid, 6, 1), QStringLiteral("0.50"));
+        QCOMPARE(cellule(f, 6, 1), QStringLiteral("0.50"));
 
         f.UndoBtnClick();
         QCOMPARE(f.graphe.NbrePoints, 4);
-        QCOMPARE(cellule(f.Grid, 6, 0), QString());
-        QCOMPARE(cellule(f.Grid, 6, 1), QString());
-        QCOMPARE(cellule(f.Grid, 5, 1), QStringLiteral("0.40"));
+        QCOMPARE(cellule(f, 6, 0), QString());
+        QCOMPARE(cellule(f, 6, 1), QString());
+        QCOMPARE(cellule(f, 5, 1), QStringLiteral("0.40"));
         // The next sample takes the freed place.
         QVERIFY(m.lecture());
         f.EnregistreBtnClick();
@@ -91,8 +87,8 @@ private Q_SLOTS:
         f.ResetBtnClick();
         QCOMPARE(f.graphe.NbrePoints, 0);
         QCOMPARE(f.acq().EtatAcq, eaIncrement);
-        QCOMPARE(cellule(f.Grid, 2, 1), QString());
-        QCOMPARE(f.Grid->rowCount(), 16);
+        QCOMPARE(cellule(f, 2, 1), QString());
+        QCOMPARE(f.Grid->model()->rowCount(), 16);
 
         // Two samples go without a question.
         f.EnregistreBtnClick();
@@ -500,8 +496,8 @@ private Q_SLOTS:
     }
 
     // A continuous run past the store's size: whatever the number of samples between two
-    // displays, the grid shows the store row for row once the run has stopped, and the rows
-    // grow at the display's pace before the store is full.
+    // displays, the grid shows the store row for row, and once the store moves up every row
+    // is announced to the view as changed.
     void grilleContinue() {
         BancAcquisition<TCinetiqueMain> banc;
         TCinetiqueMain& f = *banc.fenetre;
@@ -519,20 +515,30 @@ private Q_SLOTS:
         const auto compare = [&] {
             const int n = f.graphe.NbrePoints;
             for (int r = 0; r < n; ++r) {
-                QCOMPARE(cellule(f.Grid, r + 2, 0), a.TexteAbscisse(r));
-                QCOMPARE(cellule(f.Grid, r + 2, 1), a.TexteValeur(0, r));
+                QCOMPARE(cellule(f, r + 2, 0), a.TexteAbscisse(r));
+                QCOMPARE(cellule(f, r + 2, 1), a.TexteValeur(0, r));
             }
-            QCOMPARE(cellule(f.Grid, n + 2, 0), QString());
+            QCOMPARE(cellule(f, n + 2, 0), QString());
         };
+        QAbstractItemModelTester testeur(f.Grid->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changes(f.Grid->model(), &QAbstractItemModel::dataChanged);
         int i = 0;
         for (const int lot : {1000, 1, 9, 40, 2100, 3}) {
+            changes.clear();
             for (int k = 0; k < lot; ++k, ++i) {
                 pH.ValeurCourante = double(i % 1000) / 100;
                 a.EnregistrePoint();
                 banc.horloge_->avance(1000);
             }
             QTest::qWait(250);
-            if (i < 2048) compare();
+            compare();
+            if (i > 2048)
+                QVERIFY(
+                    std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& c) {
+                        return c[0].toModelIndex().row() == 2 &&
+                               c[1].toModelIndex().row() == f.graphe.NbrePoints + 1;
+                    }));
         }
         f.StopBtnClick();
         QVERIFY(f.graphe.NbrePoints > 2000);

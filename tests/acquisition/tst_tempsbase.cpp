@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,8 +153,9 @@ private Q_SLOTS:
         QCOMPARE(f.graphe.NbrePoints, 750);
         QCOMPARE(f.graphe.mondeX.valeur[749], 1498.0);
         QCOMPARE(f.graphe.mondeY[0].valeur[1], 20.0);
-        QCOMPARE(f.Grid->item(751, 0)->text(), QStringLiteral("1498"));
-        QVERIFY(!f.Grid->item(752, 0));
+        const QAbstractItemModel* grille = f.Grid->model();
+        QCOMPARE(grille->index(751, 0).data().toString(), QStringLiteral("1498"));
+        QVERIFY(grille->index(752, 0).data().toString().isEmpty());
         QCOMPARE(f.acq().Timer.interval(), 2000);
     }
 

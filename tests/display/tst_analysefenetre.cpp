@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -57,7 +57,7 @@ private Q_SLOTS:
         f.ChargeArgument(bon);
         QVERIFY(f.acq().donneesOuvertes());
         // Below the rows of names and units.
-        QCOMPARE(f.Grid->item(21, 1)->text(), QStringLiteral("58"));
+        QCOMPARE(cellule(f, 21, 1), QStringLiteral("58"));
         f.ActiveMenuFichier();
         QVERIFY(f.EnregistreNouveauFichierItem->isEnabled());
         // No set-up to go back to.

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(TModeAcq)
@@ -43,8 +43,7 @@ std::vector<double> colonne(const Tmonde& m, int n) {
 }
 
 QString entete(const TCinetiqueMain& f) {
-    const QTableWidgetItem* c = f.Grid->item(0, 0);
-    return c ? c->text() : QString();
+    return cellule(f, 0, 0);
 }
 
 // The window on a manual clock, with a pH meter polled on COM1 (7.01, 7.02... at its 1st, 2nd...
