@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +21,22 @@ constexpr int tailleMaxNom = 64;
 bool nomPermis(QStringView nom) {
     return !nom.isEmpty() && nom.size() <= tailleMaxNom && !nom.contains(QLatin1Char('/')) &&
            !nom.contains(QLatin1Char('+')) && !nom.contains(QLatin1Char('#'));
+}
+
+const QString nomVerrou = QStringLiteral("verrou");
+
+// A view that was killed left its folder behind: those whose lock no running view holds go.
+void RetireDossiersAbandonnes(const QString& cache) {
+    const QFileInfoList dossiers =
+        QDir(cache).entryInfoList({QStringLiteral("classe-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& d : dossiers) {
+        const QString chemin = d.filePath() + QLatin1Char('/') + nomVerrou;
+        if (!QFileInfo::exists(chemin)) continue;
+        QLockFile verrou(chemin);
+        // Never stale by age: only the death of its view frees a lock.
+        verrou.setStaleLockTime(0);
+        if (verrou.tryLock(0)) QDir(d.filePath()).removeRecursively();
+    }
 }
 
 bool litObjet(const QByteArray& contenu, QJsonObject& objet) {
@@ -288,12 +305,17 @@ QFile* TModeleClasse::fichier(TBanc& b) {
     if (!dossier_) {
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QDir().mkpath(cache);
+        RetireDossiersAbandonnes(cache);
         // QTemporaryDir makes it owner-only.
         dossier_ = std::make_unique<QTemporaryDir>(cache + QLatin1String("/classe-XXXXXX"));
         if (!dossier_->isValid()) {
             Perdu(dossier_->errorString() + QLatin1String(" (") + cache + QLatin1Char(')'));
             return nullptr;
         }
+        // Held while the view lives, so that another view knows the folder is in use.
+        verrou_ = std::make_unique<QLockFile>(dossier_->filePath(nomVerrou));
+        verrou_->setStaleLockTime(0);
+        (void)verrou_->tryLock(0);
     }
     if (b.fichier < 0) b.fichier = fichiersCrees_++;
     std::unique_ptr<QFile>& f = fichiers_[b.fichier];

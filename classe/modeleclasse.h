@@ -9,6 +9,7 @@
 #include <memory>
 
 class QFile;
+class QLockFile;
 class QTemporaryDir;
 
 // One channel of a bench as the class view knows it.
@@ -76,9 +77,10 @@ struct TRebuts {
 // The class view's data, without any window: it listens under "<prefixe>/+/..." and keeps one
 // bench per retained description, with its live values. The samples received go, as they come,
 // to one file per bench in a private folder (owner only, in the user's cache folder, removed
-// with the model), from which "Rassembler les données" writes its csv files. It only listens.
-// Whatever does not fit (malformed, oversized, unknown topics, names holding "/ + #", too many
-// benches or samples) is counted and dropped, so memory stays bounded whatever the run's length.
+// with the model, or by the next view when a killed one left it), from which "Rassembler les
+// données" writes its csv files. It only listens. Whatever does not fit (malformed, oversized,
+// unknown topics, names holding "/ + #", too many benches or samples) is counted and dropped, so
+// memory stays bounded whatever the run's length.
 class TModeleClasse : public QObject {
     Q_OBJECT
 
@@ -134,6 +136,7 @@ private:
     QList<TBanc> bancs_;
     TRebuts rebuts_;
     std::unique_ptr<QTemporaryDir> dossier_;
+    std::unique_ptr<QLockFile> verrou_;
     std::map<int, std::unique_ptr<QFile>> fichiers_;
     int fichiersCrees_ = 0;
     QString erreur_;

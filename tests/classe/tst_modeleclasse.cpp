@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -178,6 +180,48 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(dossier).permissions() & 0x0077, QFileDevice::Permissions());
         }
         QVERIFY(!QFileInfo::exists(dossier));
+    }
+
+    // A view killed with its samples on disk: the next view to keep samples removes its folder,
+    // and only those whose view is gone.
+    void dossierAbandonne() {
+        const QDir cache(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+        for (const char* nom : {"classe-mort", "classe-vif", "classe-sans"})
+            QVERIFY(cache.mkpath(QLatin1String(nom)));
+        QLockFile vif(cache.filePath(QStringLiteral("classe-vif/verrou")));
+        QVERIFY(vif.tryLock(0));
+        // The lock of a process that has ended.
+        QProcess fini;
+        fini.start(QStringLiteral("true"), {});
+        QVERIFY(fini.waitForStarted());
+        const qint64 pid = fini.processId();
+        QVERIFY(fini.waitForFinished());
+        const QString mort = cache.filePath(QStringLiteral("classe-mort/verrou"));
+        QByteArray contenu;
+        {
+            QLockFile modele(mort);
+            QVERIFY(modele.tryLock(0));
+            QFile f(mort);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            contenu = f.readAll();
+        }
+        contenu.replace(0, contenu.indexOf('\n'), QByteArray::number(pid));
+        QFile f(mort);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(contenu) == contenu.size());
+        f.close();
+
+        TModeleClasse m;
+        m.Traite(
+            {message(QStringLiteral("telmira/b1/echantillon"), R"({"index":0,"valeurs":[1]})")});
+        QCOMPARE(m.bancs().first().nombreEchantillons, 1);
+        const QStringList restes = cache.entryList({QStringLiteral("classe-*")}, QDir::Dirs);
+        QVERIFY(!restes.contains(QStringLiteral("classe-mort")));
+        QVERIFY(restes.contains(QStringLiteral("classe-vif")));
+        QVERIFY(restes.contains(QStringLiteral("classe-sans")));
+        QCOMPARE(restes.size(), 3);
+        vif.unlock();
+        for (const char* nom : {"classe-vif", "classe-sans"})
+            QVERIFY(QDir(cache.filePath(QLatin1String(nom))).removeRecursively());
     }
 
     // A folder that cannot be written is said once, in French; the tiles still count.
