@@ -154,6 +154,9 @@ public:
     [[nodiscard]] const TFluxContinu* fluxContinu() const { return flux_.get(); }
     // "<file> : <size>, <n> échantillons écrits" for the status bar; empty without a run.
     [[nodiscard]] QString TexteContinu() const;
+    // The samples the store has let go since the run started: the store's first sample is
+    // the run's sample number echantillonsDecales().
+    [[nodiscard]] qint64 echantillonsDecales() const { return decalage_; }
     // Opened data and references
     // Shows a page read from a file in place of the run: the set-up is kept aside, its channels
     // rest, and the page can be saved, copied, transferred and analysed like a run. Asks first

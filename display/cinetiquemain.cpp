@@ -123,11 +123,9 @@ void TCinetiqueMain::ConnecteMoteur() {
     defilementContinu_->setInterval(5000);
     connect(defilementContinu_, &QTimer::timeout, this, &TCinetiqueMain::RattrapeGrille);
     connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
-        // A continuous run's store moving up shows with its next samples; the plot follows
-        // every few seconds.
+        // A continuous run's store moving up: the grid and the plot follow every few seconds.
         if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&
             graphe.NbrePoints > 0) {
-            grilleDecalee_ = true;
             if (!defilementContinu_->isActive()) defilementContinu_->start();
             return;
         }
@@ -260,8 +258,7 @@ void TCinetiqueMain::MiseEnPlace() {
         const QSignalBlocker bloque(DeltatSE);
         DeltatSE->setMinimum(acq_->DeltatMin);
     }
-    grilleDecalee_ = false;
-    modeleGrille->Montre(0, 0);
+    modeleGrille->Vide();
     modeleGrille->Lignes(16);
     PrepareGrille();
     if (PleinEcranBtn->isChecked()) DispositionVoies();
@@ -401,26 +398,25 @@ void TCinetiqueMain::MontreNouveauxEchantillons() {
     for (int i = n - nouveaux; i < n; ++i)
         for (int v = 0; v < graphe.NbreVoies; ++v)
             graphe.TracePoint(v, i);
-    const bool grandit = modeleGrille->rowCount() < n + 3;
-    if (grandit) modeleGrille->Lignes(n + 16);
-    modeleGrille->Montre(n, std::exchange(grilleDecalee_, false) ? 0 : n - nouveaux);
-    if (grandit && acq_->ModeAcq != maClavier) DefileGrille(n <= 16 ? 2 : n - 2);
+    if (modeleGrille->Montre(n - nouveaux) && acq_->ModeAcq != maClavier) {
+        const int lignes = modeleGrille->echantillons();
+        DefileGrille(lignes <= 16 ? 2 : lignes - 2);
+    }
     MajCommandes();
 }
 
 void TCinetiqueMain::RattrapeGrille() {
     MontreNouveauxEchantillons();
+    modeleGrille->Recale();
     RedessineOscillo();
 }
 
 void TCinetiqueMain::AfficheDepuis(int i) {
     const int n = graphe.NbrePoints;
-    // Rows a continuous run's store has moved up show other samples: all are told.
-    if (std::exchange(grilleDecalee_, false)) i = 0;
     // What waited from there on is shown now.
     if (i <= n - nouveauxEchantillons_) nouveauxEchantillons_ = 0;
-    if (modeleGrille->rowCount() < n + 3) modeleGrille->Lignes(n + 16);
-    modeleGrille->Montre(n, i);
+    modeleGrille->Recale();
+    modeleGrille->Montre(i);
     if (n == 0) {
         modeleGrille->Lignes(16);
         DefileGrille(2);

@@ -322,8 +322,8 @@ private:
     // status to show: at 20 samples a second the window repaints at the display's pace, not at
     // each sample.
     int nouveauxEchantillons_ = 0;
-    // A continuous run's full store let its oldest samples go: every row shows another one.
-    bool grilleDecalee_ = false;
+    // The rows of the samples a continuous run's store let go leave the grid every few
+    // seconds, when the plot follows.
     void RattrapeGrille();
     bool continuEnAttente_ = false;
     std::optional<QString> dureeEnAttente_;

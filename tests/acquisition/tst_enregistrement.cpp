@@ -496,8 +496,8 @@ private Q_SLOTS:
     }
 
     // A continuous run past the store's size: whatever the number of samples between two
-    // displays, the grid shows the store row for row, and once the store moves up every row
-    // is announced to the view as changed.
+    // displays, every row shows its sample of the run, the new rows are announced to the view,
+    // and once the run has stopped the grid is the store row for row.
     void grilleContinue() {
         BancAcquisition<TCinetiqueMain> banc;
         TCinetiqueMain& f = *banc.fenetre;
@@ -512,13 +512,16 @@ private Q_SLOTS:
         QVERIFY(a.DemarreContinu());
         a.InstantDebut = heureDuJour();
         a.EtatAcq = eaEnCours;
-        const auto compare = [&] {
+        // Rows of samples the store let go stay empty until the grid catches up.
+        const auto compare = [&](int partis) {
             const int n = f.graphe.NbrePoints;
+            for (int r = 0; r < partis; ++r)
+                QCOMPARE(cellule(f, r + 2, 0), QString());
             for (int r = 0; r < n; ++r) {
-                QCOMPARE(cellule(f, r + 2, 0), a.TexteAbscisse(r));
-                QCOMPARE(cellule(f, r + 2, 1), a.TexteValeur(0, r));
+                QCOMPARE(cellule(f, partis + r + 2, 0), a.TexteAbscisse(r));
+                QCOMPARE(cellule(f, partis + r + 2, 1), a.TexteValeur(0, r));
             }
-            QCOMPARE(cellule(f, n + 2, 0), QString());
+            QCOMPARE(cellule(f, partis + n + 2, 0), QString());
         };
         QAbstractItemModelTester testeur(f.Grid->model(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -532,17 +535,14 @@ private Q_SLOTS:
                 banc.horloge_->avance(1000);
             }
             QTest::qWait(250);
-            compare();
-            if (i > 2048)
-                QVERIFY(
-                    std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& c) {
-                        return c[0].toModelIndex().row() == 2 &&
-                               c[1].toModelIndex().row() == f.graphe.NbrePoints + 1;
-                    }));
+            compare(int(a.echantillonsDecales()));
+            QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&](const QList<QVariant>& c) {
+                return c[1].toModelIndex().row() == i + 1;
+            }));
         }
         f.StopBtnClick();
         QVERIFY(f.graphe.NbrePoints > 2000);
-        compare();
+        compare(0);
     }
 };
 

@@ -30,7 +30,12 @@ class TstModeleClasse : public QObject {
     QTemporaryDir dossier_;
 
 private Q_SLOTS:
-    void initTestCase() { banc::reglagesPrives(dossier_); }
+    // A cache folder of its own: the class views of tests running alongside keep theirs in
+    // the shared one.
+    void initTestCase() {
+        banc::reglagesPrives(dossier_);
+        qputenv("HOME", QFile::encodeName(dossier_.path()));
+    }
 
     void rebuts_data() {
         QTest::addColumn<QString>("sujet");
