@@ -300,7 +300,9 @@ int Enregistre(const QStringList& arguments, QTextStream& journal) {
                              journal.flush();
                          });
         publieur->Demarre();
-        journal << QStringLiteral("Publication vers mqtt://%1:%2, banc %3\n")
+        journal << QStringLiteral("Publication vers %1://%2:%3, banc %4\n")
+                       .arg(publication->connexion.tls ? QStringLiteral("mqtts")
+                                                       : QStringLiteral("mqtt"))
                        .arg(publication->connexion.hote)
                        .arg(publication->connexion.port)
                        .arg(publication->banc);
