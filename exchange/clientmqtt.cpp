@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mosquitto.h>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 bool LitAdresseMqtt(const QString& texte, TConnexionMqtt& connexion) {
@@ -45,6 +47,35 @@ struct TClientMqtt::Prive {
     std::atomic<qint64> recus{0};
     // QoS 1 and 2 messages not yet acknowledged by the broker.
     std::atomic<int> enAttente{0};
+    // The library reports a QoS 0 message once sent and a QoS 1 or 2 one once acknowledged,
+    // by id only: each id handed over is kept with its QoS until then. A report may come
+    // before the id is known here; it waits in `avances`.
+    std::mutex verrouEnvois;
+    std::unordered_map<int, int> envois;
+    std::unordered_set<int> avances;
+
+    void Confie(int mid, int qos) {
+        std::lock_guard garde(verrouEnvois);
+        if (avances.erase(mid) > 0) return;
+        envois[mid] = qos;
+        if (qos > 0) ++enAttente;
+    }
+    void Parti(int mid) {
+        std::lock_guard garde(verrouEnvois);
+        const auto it = envois.find(mid);
+        if (it == envois.end()) {
+            avances.insert(mid);
+            return;
+        }
+        if (it->second > 0) --enAttente;
+        envois.erase(it);
+    }
+    // The connection lost: QoS 0 messages not sent are gone, QoS 1 and 2 ones will be sent again.
+    void Coupe() {
+        std::lock_guard garde(verrouEnvois);
+        std::erase_if(envois, [](const auto& e) { return e.second == 0; });
+        avances.clear();
+    }
 
     // Shared with the network thread.
     std::mutex verrou;
@@ -77,11 +108,12 @@ TClientMqtt::TClientMqtt(const QString& idClient, bool sessionDurable, QObject* 
         QMetaObject::invokeMethod(
             client, [client] { client->ChangeConnexion(true); }, Qt::QueuedConnection);
     });
-    mosquitto_publish_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int) {
-        --static_cast<TClientMqtt*>(obj)->d->enAttente;
+    mosquitto_publish_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int mid) {
+        static_cast<TClientMqtt*>(obj)->d->Parti(mid);
     });
     mosquitto_disconnect_callback_set(d->mosq.get(), [](mosquitto*, void* obj, int) {
         auto* client = static_cast<TClientMqtt*>(obj);
+        client->d->Coupe();
         QMetaObject::invokeMethod(
             client, [client] { client->ChangeConnexion(false); }, Qt::QueuedConnection);
     });
@@ -173,12 +205,13 @@ bool TClientMqtt::PublieUtf8(const QByteArray& sujet, QByteArrayView contenu, in
                              bool conserve) {
     if (!d->mosq) return false;
     if (qos == 0 && !d->connecte) return false;
-    if (qos > 0) ++d->enAttente;
-    const int rc = mosquitto_publish(d->mosq.get(), nullptr, sujet.constData(), int(contenu.size()),
+    int mid = 0;
+    const int rc = mosquitto_publish(d->mosq.get(), &mid, sujet.constData(), int(contenu.size()),
                                      contenu.data(), qos, conserve);
-    if (qos > 0 && rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN) --d->enAttente;
     // Without a connection a QoS 1 message stays in the queue all the same.
-    return rc == MOSQ_ERR_SUCCESS || (qos > 0 && rc == MOSQ_ERR_NO_CONN);
+    const bool confie = rc == MOSQ_ERR_SUCCESS || (qos > 0 && rc == MOSQ_ERR_NO_CONN);
+    if (confie) d->Confie(mid, qos);
+    return confie;
 }
 
 void TClientMqtt::Abonne(const QString& filtre, int qos) {

@@ -243,6 +243,27 @@ private Q_SLOTS:
         installeDialogues(std::move(anciens));
     }
 
+    // Leaving waits for every QoS 1 message to be acknowledged, however many QoS 0 ones (live
+    // values) went with them: they are sent, not acknowledged, and must not count.
+    void departSansPerte() {
+        Courtier courtier;
+        QVERIFY(courtier.demarre());
+        Abonne abonne(courtier);
+        TClientMqtt banc(QString{});
+        banc.Connecte(connexionDe(courtier));
+        QVERIFY(banc::attend([&] { return abonne.client.connecte() && banc.connecte(); }, 10000));
+        constexpr int n = 300;
+        for (int i = 0; i < n; ++i) {
+            banc.Publie(QStringLiteral("telmira/b/voie/1/valeur"), QByteArray::number(i));
+            banc.Publie(QStringLiteral("telmira/b/voie/2/valeur"), QByteArray::number(i));
+            banc.Publie(QStringLiteral("telmira/b/echantillon"), QByteArray::number(i), 1);
+        }
+        banc.Deconnecte(10000);
+        QVERIFY(banc::attend([&] { return abonne.sur("telmira/b/echantillon").size() >= n; }));
+        QCOMPARE(abonne.sur("telmira/b/echantillon").size(), n);
+        QCOMPARE(banc.enAttente(), 0);
+    }
+
     // A bench that vanishes is marked offline by the broker.
     void testament() {
         Courtier courtier;
