@@ -441,8 +441,7 @@ void TApdComPort::demarreEnregistrements() {
     }
     if (Logging_ == tlOn && !logActive_) {
         logActive_ = true;
-        log_.clear();
-        tailleLog_ = 0;
+        videLog();
     }
 }
 
@@ -476,8 +475,7 @@ void TApdComPort::setLogging(TTraceLogState etat) {
     default:
         Logging_ = tlOff;
         logActive_ = false;
-        log_.clear();
-        tailleLog_ = 0;
+        videLog();
     }
 }
 
@@ -500,15 +498,24 @@ void TApdComPort::setLogSize(quint32 taille) {
 }
 
 // A line as written out: its time, a blank, its text, CR LF.
-static qsizetype tailleLigneLog(const QString& texte) {
-    return 12 + 1 + texte.size() + 2;
+static qsizetype tailleLigneLog(qsizetype longueur) {
+    return 12 + 1 + longueur + 2;
 }
 
 void TApdComPort::limiteLog() {
     while (!log_.empty() && (log_.size() > LogSize_ || tailleLog_ > octetsMaxLog)) {
-        tailleLog_ -= tailleLigneLog(log_.front().texte);
+        const qsizetype longueur = log_.front().longueur;
+        tailleLog_ -= tailleLigneLog(longueur);
+        // The front of a byte array goes without moving the rest.
+        textesLog_.remove(0, longueur);
         log_.pop_front();
     }
+}
+
+void TApdComPort::videLog() {
+    log_.clear();
+    textesLog_.clear();
+    tailleLog_ = 0;
 }
 
 // A full trace keeps the latest traffic: the end of an exchange is what explains a fault.
@@ -532,8 +539,10 @@ void TApdComPort::trace(bool emission, const QByteArray& octets) {
 
 void TApdComPort::log(const QString& texte) {
     if (!logActive_ || LogSize_ == 0) return;
-    log_.push_back({horloge().maintenant(), texte});
-    tailleLog_ += tailleLigneLog(texte);
+    const QByteArray octets = versCp1252(texte);
+    log_.push_back({horloge().maintenant(), octets.size()});
+    textesLog_ += octets;
+    tailleLog_ += tailleLigneLog(octets.size());
     limiteLog();
 }
 
@@ -561,8 +570,15 @@ QByteArray TApdComPort::texteTrace() const {
 
 QByteArray TApdComPort::texteLog() const {
     QByteArray texte;
-    for (const LigneLog& ligne : log_)
-        texte += versCp1252(horodatage(ligne.jour) + QLatin1Char(' ') + ligne.texte) + "\r\n";
+    texte.reserve(tailleLog_);
+    qsizetype debut = 0;
+    for (const LigneLog& ligne : log_) {
+        texte += versCp1252(horodatage(ligne.jour));
+        texte += ' ';
+        texte += QByteArrayView(textesLog_).sliced(debut, ligne.longueur);
+        texte += "\r\n";
+        debut += ligne.longueur;
+    }
     return texte;
 }
 

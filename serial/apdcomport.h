@@ -213,13 +213,16 @@ private:
     std::deque<Passage> trace_;
     quint32 tailleTrace_ = 0;
     // The log's lines, their time of day formatted only when written out; bounded by LogSize
-    // lines and by octetsMaxLog bytes of text.
+    // lines and by octetsMaxLog bytes of text. Their texts follow one another in textesLog_,
+    // already in Windows-1252: nine ports' logs take a few hundred kilobytes, not megabytes.
     struct LigneLog {
         double jour;
-        QString texte;
+        qsizetype longueur;
     };
     std::deque<LigneLog> log_;
+    QByteArray textesLog_;
     qsizetype tailleLog_ = 0;
+    void videLog();
 };
 
 // Ticks of 55 ms counted from the program's millisecond clock.

@@ -4,7 +4,9 @@
 # records per second, and the program (its window, or the recorder without one) recording every
 # sample to a file for 3 hours. Prints the program's share of one core and its resident memory
 # along the run, then the rows written against the samples taken (the abscissa is the sample
-# number: rows must follow 1, 2, 3... without a gap or a duplicate), and the RSS at start and end.
+# number: rows must follow 1, 2, 3... without a gap or a duplicate), and the RSS at start and end,
+# with its anonymous part (heap and other private memory; the rest is mostly the libraries' and
+# fonts' pages, mapped in as the program first uses them).
 #
 #   tools/bench/continu.sh [--cadence N] [--duree S] [--build DOSSIER] [--sans-fenetre]
 #     --cadence N     records per second of each instrument (default 20)
@@ -141,6 +143,7 @@ pids+=($programme)
 tic=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$programme/stat"; }
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$programme/status"; }
+anon() { awk '/^RssAnon/ {print $2}' "/proc/$programme/status"; }
 en_vie() { kill -0 "$programme" 2>/dev/null || { echo "charge : le programme s'est arrêté" >&2; cat "$dossier/programme.txt" >&2; exit 1; }; }
 
 # Start-up is not measured here: the clock starts once the run is under way.
@@ -149,9 +152,10 @@ en_vie
 cpu0=$(cpu)
 t0=$(date +%s%N)
 rss0=$(rss)
+anon0=$(anon)
 echo "Continu : 9 appareils × $cadence enregistrements/s, appareil maître, $duree s, affichage $affichage"
 echo "Machine : $(nproc) cœurs, charge moyenne $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%8s %12s %12s %10s %10s\n' "t (s)" "CPU total %" "CPU interv. %" "RSS (Mio)" "lignes"
+printf '%8s %12s %12s %10s %10s %10s\n' "t (s)" "CPU total %" "CPU interv. %" "RSS (Mio)" "anon." "lignes"
 points=(10 30 60 120 180 240 300)
 for ((t = 600; t <= duree; t += 300)); do points+=("$t"); done
 cpu_prec=$cpu0
@@ -165,11 +169,12 @@ for p in "${points[@]}"; do
     c=$(cpu)
     t=$(date +%s%N)
     r=$(rss)
+    an=$(anon)
     l=$(($(wc -l <"$sortie") - 2))
     awk -v p="$p" -v c="$c" -v c0="$cpu0" -v cp="$cpu_prec" -v t="$t" -v t0="$t0" -v tp="$t_prec" \
-        -v hz="$tic" -v r="$r" -v l="$l" 'BEGIN {
-            printf "%8d %12.2f %12.2f %10.1f %10d\n", p, 100 * (c - c0) / hz / ((t - t0) / 1e9),
-                   100 * (c - cp) / hz / ((t - tp) / 1e9), r / 1024, l }'
+        -v hz="$tic" -v r="$r" -v an="$an" -v l="$l" 'BEGIN {
+            printf "%8d %12.2f %12.2f %10.1f %10.1f %10d\n", p, 100 * (c - c0) / hz / ((t - t0) / 1e9),
+                   100 * (c - cp) / hz / ((t - tp) / 1e9), r / 1024, an / 1024, l }'
     cpu_prec=$c
     t_prec=$t
 done
@@ -178,6 +183,7 @@ reste=$(((t0 + duree * 1000000000 - $(date +%s%N)) / 1000000))
 [ "$reste" -gt 0 ] && sleep "$(awk -v m="$reste" 'BEGIN {printf "%.3f", m / 1000}')"
 en_vie
 rfin=$(rss)
+anonfin=$(anon)
 cfin=$(cpu)
 tfin=$(date +%s%N)
 lignes_avant=$(($(wc -l <"$sortie") - 2))
@@ -191,7 +197,9 @@ bilan=$(tail -n +3 "$sortie" | grep -v '^#' | awk -F'\t' -v nv="${#appareils[@]}
     { n++; if ($1 + 0 != n) hors++; for (v = 2; v <= nv + 1; v++) if ($v == "") vides++ }
     END { printf "%d %d %d %d", n, $1, hors, vides }')
 read -r n dernier hors vides <<<"$bilan"
-awk -v a="$rss0" -v b="$rfin" 'BEGIN {printf "RSS au départ %.1f Mio, à la fin %.1f Mio (%+.1f Mio)\n", a / 1024, b / 1024, (b - a) / 1024}'
+awk -v a="$rss0" -v b="$rfin" -v c="$anon0" -v d="$anonfin" 'BEGIN {
+    printf "RSS au départ %.1f Mio, à la fin %.1f Mio (%+.1f Mio) ; anonyme %.1f → %.1f Mio (%+.1f Mio)\n",
+           a / 1024, b / 1024, (b - a) / 1024, c / 1024, d / 1024, (d - c) / 1024 }'
 echo "Lignes écrites : $n ($lignes_avant avant l'arrêt), échantillons pris : $dernier, $hors hors d'ordre ou en double, $vides valeurs vides"
 echo "Attendu au rythme du maître : $((duree * cadence)) ; fichier $(du -h "$sortie" | cut -f1)"
 [ "$n" -eq "$dernier" ] && [ "$hors" -eq 0 ] && [ "$vides" -eq 0 ]
