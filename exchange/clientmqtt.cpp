@@ -71,10 +71,10 @@ struct TClientMqtt::Prive {
         envois.erase(it);
     }
     // The connection lost: QoS 0 messages not sent are gone, QoS 1 and 2 ones will be sent again.
+    // (An early report stays: its id is being recorded.)
     void Coupe() {
         std::lock_guard garde(verrouEnvois);
         std::erase_if(envois, [](const auto& e) { return e.second == 0; });
-        avances.clear();
     }
 
     // Shared with the network thread.
