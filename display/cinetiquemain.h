@@ -283,8 +283,9 @@ private:
     void MiseEnPlace();
     void AfficheValeur(int v);
     // Readings may come faster than anybody reads them: values, stabilities and cursor crosses are
-    // shown at once, then at most every cadenceAffichageMs (ten times a second, more than
-    // anybody reads) while they keep changing, all in one paint.
+    // shown at once, then at most every cadenceAffichageMs (five times a second, more than
+    // anybody reads; each paint of the panels, grid and plot costs the same at 2 or 4 samples)
+    // while they keep changing, all in one paint.
     void PrevoitAffichage();
     // Shows what waits; false when nothing did.
     bool AfficheEnAttente();
@@ -299,7 +300,7 @@ private:
     void ValideSaisies();
 
     TReglagesBalayage reglagesBalayage_;
-    static constexpr int cadenceAffichageMs = 100;
+    static constexpr int cadenceAffichageMs = 200;
     class QTimer* cadenceAffichage_ = nullptr;
     // A continuous run moves its whole store at each sample past 2048: the grid and the plot
     // follow every 5 s and when the run ends rather than at every sample (each new sample is
