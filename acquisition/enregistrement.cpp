@@ -111,7 +111,8 @@ void TAcquisition::EnregistrePoint() {
             }
             pris = n == 0 || X.valeur[n - 1] <= X.valeur[n];
         } else if (graphe.AbscisseMaitre == amIndex) {
-            ChangeDureeAffichee(QString::number(n + 1));
+            // A continuous run counts the samples its store has let go.
+            ChangeDureeAffichee(QString::number(n + 1 + decalage_));
             if (X.maxi < n + 16) {
                 X.maxi += 16;
                 Q_EMIT redessine();

@@ -160,6 +160,21 @@ private Q_SLOTS:
         QVERIFY(c.a.TexteContinu().contains(QStringLiteral("320 échantillons écrits")));
     }
 
+    // A master instrument numbering its samples: the count shown goes on past the store's size.
+    void numerosMaitre() {
+        QTemporaryDir dossier;
+        Continu c(dossier.filePath(QStringLiteral("n.csv")));
+        c.a.ModeAcq = maAppareilMaitre;
+        c.a.graphe.AbscisseMaitre = amIndex;
+        for (int i = 0; i <= indiceVecteurMax; ++i)
+            c.a.graphe.mondeX.valeur[std::size_t(i)] = i + 1;
+        QVERIFY(c.demarre());
+        for (int i = 0; i < 2100; ++i)
+            c.echantillon(i);
+        QCOMPARE(c.a.TexteDuree(), QStringLiteral("2100"));
+        QCOMPARE(c.a.graphe.mondeX.valeur[std::size_t(c.a.graphe.NbrePoints - 1)], 2100.0);
+    }
+
     // A name of another of the program's formats is refused before anything is written.
     void autreFormat() {
         QTemporaryDir dossier;
