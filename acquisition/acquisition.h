@@ -157,6 +157,9 @@ public:
     // The samples the store has let go since the run started: the store's first sample is
     // the run's sample number echantillonsDecales().
     [[nodiscard]] qint64 echantillonsDecales() const { return decalage_; }
+    // True when echantillonsRemplaces(depuis) only tells that a continuous run's store let its
+    // oldest sample go: no sample of the run changed.
+    [[nodiscard]] bool GlissementContinu(int depuis) const;
     // Opened data and references
     // Shows a page read from a file in place of the run: the set-up is kept aside, its channels
     // rest, and the page can be saved, copied, transferred and analysed like a run. Asks first

@@ -15,6 +15,10 @@ bool TAcquisition::modeContinu() const {
     return EnregistrementContinu && (ModeAcq == maTemps || ModeAcq == maAppareilMaitre);
 }
 
+bool TAcquisition::GlissementContinu(int depuis) const {
+    return depuis == 0 && EtatAcq == eaEnCours && modeContinu() && graphe.NbrePoints > 0;
+}
+
 bool TAcquisition::DemarreContinu() {
     FermeContinu();
     if (ChoixFichierContinu) {

@@ -11,12 +11,6 @@
 #include <algorithm>
 
 namespace {
-// Elapsed seconds across days, to the millisecond: a continuous run outlasts the time of day
-// that EcartSecondes compares.
-double EcartSecondesJours(double a, double b) {
-    return double(std::llround((a - b) * 86400000.0)) / 1000.0;
-}
-
 double arrondiSecondes(double s) {
     // Halves go to even, as the elapsed times always have.
     return std::nearbyint(s);

@@ -81,15 +81,18 @@ QString tableSecours(const QString& sortie) {
 
 QString LigneProgres(const TAcquisition& a, int i) {
     const TEchantillons& g = a.graphe;
+    // A continuous run goes on past the store's size and past midnight.
+    const bool continu = a.modeContinu();
     QString ligne = QStringLiteral("%1  %2=%3 %4")
-                        .arg(i + 1, 4)
+                        .arg(i + 1 + a.echantillonsDecales(), 4)
                         .arg(g.mondeX.Nom, FormatCourt(g.mondeX.valeur[i]), g.mondeX.Unite);
     for (int v = 0; v < g.NbreVoies; ++v)
         if (const Tappareil* A = a.AppareilAcq[v])
             ligne += QStringLiteral("  ") + A->NomValeurUnite(g.mondeY[v].valeur[i]);
     if (a.ModeAcq == maTemps || a.ModeAcq == maAppareilMaitre)
         ligne += QStringLiteral("  (") +
-                 FormatDuree(qint32(EcartSecondes(heureDuJour(), a.InstantDebut))) +
+                 FormatDuree(qint32(continu ? EcartSecondesJours(heureDuJour(), a.InstantDebut)
+                                            : EcartSecondes(heureDuJour(), a.InstantDebut))) +
                  QLatin1Char(')');
     return ligne;
 }

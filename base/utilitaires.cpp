@@ -146,6 +146,10 @@ double SecondesEnHeure(int secondes) {
     return (h * 3600 + m * 60 + s) / 86400.0;
 }
 
+double EcartSecondesJours(double a, double b) {
+    return double(std::llround((a - b) * 86400000.0)) / 1000.0;
+}
+
 double EcartSecondes(double a, double b) {
     // Only the time-of-day part of the difference counts, to the millisecond.
     const double d = a - b;

@@ -31,6 +31,9 @@ QString FormatGeneral(double x, int chiffres, int exposantMin, QChar separateur)
 // Times of day are fractions of a day.
 double SecondesEnHeure(int secondes); // throws std::out_of_range from 24 h on
 double EcartSecondes(double a, double b);
+// Elapsed seconds across days, to the millisecond: a continuous run outlasts the time of day
+// that EcartSecondes compares.
+double EcartSecondesJours(double a, double b);
 void OrdonneMinMax(double& a, double& b);
 void PrefixeEnExposant(QString& texte);
 QString CodeGrec(const QString& texte);

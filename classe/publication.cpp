@@ -83,9 +83,12 @@ TPublicationClasse::TPublicationClasse(TAcquisition& acq, const TParametresPubli
         if (v >= 0 && v < int(aPublier_.size())) aPublier_[std::size_t(v)] = true;
     });
     connect(&acq_, &TAcquisition::echantillonAjoute, this, &TPublicationClasse::PublieEchantillon);
+    // Samples are numbered in the run, past the store's size in a continuous run, whose store
+    // letting its oldest sample go changes none of them.
     connect(&acq_, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
-        PublieEvenement(
-            {{QStringLiteral("type"), "remplaces"}, {QStringLiteral("depuis"), depuis}});
+        if (acq_.GlissementContinu(depuis)) return;
+        PublieEvenement({{QStringLiteral("type"), "remplaces"},
+                         {QStringLiteral("depuis"), depuis + acq_.echantillonsDecales()}});
     });
     connect(&acq_, &TAcquisition::repereAjoute, this, [this](int index) {
         if (index < 0 || index >= acq_.graphe.ListeRepere.size()) return;
@@ -96,7 +99,8 @@ TPublicationClasse::TPublicationClasse(TAcquisition& acq, const TParametresPubli
     });
     connect(&acq_, &TAcquisition::acquisitionTerminee, this, [this] {
         PublieEvenement({{QStringLiteral("type"), "fin"},
-                         {QStringLiteral("echantillons"), acq_.graphe.NbrePoints}});
+                         {QStringLiteral("echantillons"),
+                          acq_.graphe.NbrePoints + acq_.echantillonsDecales()}});
     });
     connect(&acq_, &TAcquisition::problemeChange, this, [this](const QString& texte) {
         if (texte == dernierProbleme_) return;
@@ -197,7 +201,7 @@ void TPublicationClasse::PublieEchantillon(int i) {
     for (int v = 0; v < g.NbreVoies; ++v)
         valeurs.append(nombre(g.mondeY[v].valeur[i]));
     client_->PublieUtf8(sujetEchantillon_,
-                        compact({{QStringLiteral("index"), i},
+                        compact({{QStringLiteral("index"), i + acq_.echantillonsDecales()},
                                  {QStringLiteral("abscisse"), nombre(g.mondeX.valeur[i])},
                                  {QStringLiteral("valeurs"), valeurs}}),
                         1);

@@ -124,8 +124,7 @@ void TCinetiqueMain::ConnecteMoteur() {
     connect(defilementContinu_, &QTimer::timeout, this, &TCinetiqueMain::RattrapeGrille);
     connect(a, &TAcquisition::echantillonsRemplaces, this, [this](int depuis) {
         // A continuous run's store moving up: the grid and the plot follow every few seconds.
-        if (depuis == 0 && acq_->EtatAcq == eaEnCours && acq_->modeContinu() &&
-            graphe.NbrePoints > 0) {
+        if (acq_->GlissementContinu(depuis)) {
             if (!defilementContinu_->isActive()) defilementContinu_->start();
             return;
         }

@@ -1,8 +1,10 @@
 // A bench publishing to a real mosquitto broker: the recorder without a window against the
 // instrument simulator, a subscriber as any MQTT tool would be, and the class view's data.
+#include "../commun/bancacquisition.h"
 #include "../commun/courtier.h"
 #include "base/dialogues.h"
 #include "classe/modeleclasse.h"
+#include "classe/publication.h"
 #include "display/fenetreclasse.h"
 #include "exchange/clientmqtt.h"
 
@@ -14,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
+#include <numeric>
 
 namespace {
 const QString programme = QStringLiteral(TELMIRA_PROGRAMME);
@@ -262,6 +265,49 @@ private Q_SLOTS:
         QVERIFY(banc::attend([&] { return abonne.sur("telmira/b/echantillon").size() >= n; }));
         QCOMPARE(abonne.sur("telmira/b/echantillon").size(), n);
         QCOMPARE(banc.enAttente(), 0);
+    }
+
+    // A continuous run past the store's size: every sample reaches the class once, numbered in
+    // the run, and the class view keeps them all.
+    void continuPublie() {
+        Courtier courtier;
+        QVERIFY(courtier.demarre());
+        Abonne abonne(courtier);
+        QVERIFY(banc::attend([&] { return abonne.client.connecte(); }, 10000));
+        BancAcquisition<> b;
+        TAcquisition& a = b.a();
+        Tappareil pH;
+        pH.SymboleGrandeur = QStringLiteral("pH");
+        b.prepare({&pH}, maTemps);
+        a.EnregistrementContinu = true;
+        a.ChoixFichierContinu = false;
+        a.FichierContinu = chemin(QStringLiteral("continu.csv"));
+        TPublicationClasse publication(a, {connexionDe(courtier), QStringLiteral("paillasse-3")});
+        publication.Demarre();
+        QVERIFY(a.DemarreContinu());
+        a.InstantDebut = heureDuJour();
+        a.SetEtatAcq(eaEnCours);
+        constexpr int total = 2100;
+        for (int i = 0; i < total; ++i) {
+            pH.ValeurCourante = i % 100 / 10.0;
+            a.EnregistrePoint();
+            b.horloge_->avance(1000);
+        }
+        a.Termine();
+        publication.Arrete(10000);
+        QVERIFY(banc::attend([&] {
+            const auto e = abonne.evenements();
+            return !e.isEmpty() && e.last().value("type").toString() == QLatin1String("fin");
+        }));
+        QCOMPARE(abonne.evenements().last().value("echantillons").toInt(), total);
+        QList<int> attendus(total);
+        std::iota(attendus.begin(), attendus.end(), 0);
+        QCOMPARE(abonne.indices(), attendus);
+        TModeleClasse vue;
+        vue.Traite(abonne.recus);
+        const QList<TEchantillonRecu> gardes = vue.Echantillons(QStringLiteral("paillasse-3"));
+        QCOMPARE(gardes.size(), total);
+        QCOMPARE(gardes.last().index, total - 1);
     }
 
     // A bench that vanishes is marked offline by the broker.
