@@ -81,11 +81,12 @@ QString tableSecours(const QString& sortie) {
 
 QString LigneProgres(const TAcquisition& a, int i) {
     const TEchantillons& g = a.graphe;
-    // A continuous run goes on past the store's size and past midnight.
+    // A continuous run goes on past the store's size and past midnight; its abscissas need the
+    // grid's digits (3 would show 2048 and 2049 alike).
     const bool continu = a.modeContinu();
     QString ligne = QStringLiteral("%1  %2=%3 %4")
                         .arg(i + 1 + a.echantillonsDecales(), 4)
-                        .arg(g.mondeX.Nom, FormatCourt(g.mondeX.valeur[i]), g.mondeX.Unite);
+                        .arg(g.mondeX.Nom, a.TexteAbscisse(i), g.mondeX.Unite);
     for (int v = 0; v < g.NbreVoies; ++v)
         if (const Tappareil* A = a.AppareilAcq[v])
             ligne += QStringLiteral("  ") + A->NomValeurUnite(g.mondeY[v].valeur[i]);
