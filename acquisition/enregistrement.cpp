@@ -243,6 +243,8 @@ void TAcquisition::Acquerir() {
         ((ModeAcq == maAppareilMaitre || ModeAcq == maBuretteTelmira) && EtatAcq == eaAttente) ||
         ModeAcq == maClavier;
     if (!depart) return;
+    // Only a continuous run lets samples go (DemarreContinu counts from 0 again).
+    if (!modeContinu()) decalage_ = 0;
     if (modeContinu() && !DemarreContinu()) return;
     const Tappareil* A0 = AppareilAcq[0];
     InstantDebut = A0 && A0->EnvoiDirect && dateReception != 0 ? dateReception : heureDuJour();
